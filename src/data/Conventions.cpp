@@ -1,0 +1,73 @@
+#include "Conventions.h"
+
+#include "Dataset.h"
+#include "Fb.h"
+
+namespace lactora::conventions {
+
+void startRow(Dataset& dataset, const QVariantMap& values)
+{
+    dataset.append();
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        dataset.setValue(it.key(), it.value());
+    dataset.post();
+}
+
+void refreshAfterChange(Dataset& dataset)
+{
+    dataset.refreshRow();
+}
+
+void confirm(Dataset* entry, fb::Transaction& transaction, std::initializer_list<Dataset*> fullRefresh)
+{
+    if (entry && entry->isEditing())
+        entry->post();
+    transaction.commitRetaining();
+    for (Dataset* d : fullRefresh)
+        if (d->isOpen())
+            d->fullRefresh();
+}
+
+void abandon(Dataset* entry, fb::Transaction& transaction, std::initializer_list<Dataset*> fullRefresh)
+{
+    if (entry && entry->isEditing())
+        entry->cancel();
+    transaction.rollbackRetaining();
+    for (Dataset* d : fullRefresh)
+        if (d->isOpen())
+            d->fullRefresh();
+}
+
+void deleteFromList(Dataset& list)
+{
+    list.remove();
+    list.transaction().commitRetaining();
+    list.fullRefresh();
+}
+
+void runQuery(Dataset& dataset, const QStringList& lines, const QVariantMap& params)
+{
+    dataset.close();
+    dataset.clearSql();
+    for (const QString& l : lines)
+        dataset.addSqlLine(l);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        dataset.setParam(it.key(), it.value());
+    dataset.prepare();
+    dataset.open();
+}
+
+bool probe(Dataset& probeDataset, const QString& line, const QVariant& firstParam)
+{
+    probeDataset.close();
+    probeDataset.clearSql();
+    probeDataset.addSqlLine(line);
+    probeDataset.prepare();
+    probeDataset.setParamAt(0, firstParam);
+    probeDataset.open();
+    const bool found = !probeDataset.isEmpty();
+    probeDataset.close();
+    return found;
+}
+
+}  // namespace lactora::conventions

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test. The database tests run a second
+# time against a Firebird server on loopback when the machine has one.
+set -euo pipefail
+cd "$(dirname "$0")"
+WITH_SERVER=1 ./scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)"
+cd build
+ctest --output-on-failure -LE server -j "$(nproc)"
+if pw=$(../scripts/start-test-server.sh); then
+  dir=/tmp/lactora-server-tests
+  mkdir -p "$dir" && chmod 1777 "$dir"
+  echo "Veri tabanı testleri Firebird sunucusuna karşı yeniden çalışıyor..."
+  LACTORA_TEST_SERVER_HOST=localhost LACTORA_TEST_SERVER_DIR="$dir" LACTORA_TEST_SERVER_PASSWORD="$pw" \
+    ctest --output-on-failure -L server -j "$(nproc)"
+else
+  echo "Firebird sunucusu yok: veri tabanı testleri yalnız gömülü motorla çalıştı."
+fi

@@ -1,0 +1,140 @@
+#include "Decimal.h"
+#include "NumberFormat.h"
+
+#include <QtTest>
+
+using lactora::Decimal;
+using lactora::NumberFormat;
+
+class TestNumbers : public QObject {
+    Q_OBJECT
+private slots:
+    void parse_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("canonical");
+        QTest::newRow("plain") << "1234.5" << true << "1234.5";
+        QTest::newRow("turkish comma") << "1234,50" << true << "1234.50";
+        QTest::newRow("turkish grouping") << "1.234,50" << true << "1234.50";
+        QTest::newRow("english grouping") << "1,234.50" << true << "1234.50";
+        QTest::newRow("negative") << "-0,5" << true << "-0.5";
+        QTest::newRow("blanks") << " 12 " << true << "12";
+        QTest::newRow("letters") << "12a" << false << "";
+        QTest::newRow("empty") << "" << false << "";
+        QTest::newRow("two decimal marks") << "1,2,3.4.5" << false << "";
+        QTest::newRow("too large") << "99999999999999999999" << false << "";
+    }
+    void parse()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(QString, canonical);
+        const auto d = Decimal::parse(text);
+        QCOMPARE(d.has_value(), ok);
+        if (ok)
+            QCOMPARE(d->toString(), canonical);
+    }
+
+    void roundingIsHalfAwayFromZero_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("scale");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("up") << "1.005" << 2 << "1.01";
+        QTest::newRow("negative") << "-1.005" << 2 << "-1.01";
+        QTest::newRow("down") << "1.004999" << 2 << "1.00";
+        QTest::newRow("widen") << "7" << 3 << "7.000";
+    }
+    void roundingIsHalfAwayFromZero()
+    {
+        QFETCH(QString, value);
+        QFETCH(int, scale);
+        QFETCH(QString, expected);
+        QCOMPARE(Decimal::parse(value)->rescaled(scale)->toString(), expected);
+    }
+
+    void arithmeticIsExact()
+    {
+        // 0.1 + 0.2 is 0.3 exactly, unlike binary floats.
+        QCOMPARE((*Decimal::parse("0.1") + *Decimal::parse("0.2")), *Decimal::parse("0.3"));
+        QCOMPARE(Decimal::parse("100.5")->times(*Decimal::parse("12.345678"))->toString(), QString("1240.7406390"));
+        QVERIFY(!Decimal(INT64_MAX, 0).plus(Decimal(1, 0)).has_value());
+    }
+
+    void variantConvertsToDoubleAndText()
+    {
+        lactora::registerDecimalType();
+        const QVariant v = QVariant::fromValue(Decimal(123450, 2));
+        QCOMPARE(v.toDouble(), 1234.5);
+        QCOMPARE(v.toString(), QString("1234.50"));
+    }
+
+    void patterns_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("0") << 0 << ",0 ;-,0 " << ",0;-,0";
+        QTest::newRow("1") << 1 << ",0.0 ;-,0.0 " << ",0.0 ;-,0.0 ";
+        QTest::newRow("2") << 2 << ",0.00 ;-,0.00 " << ",0.00 ;-,0.00 ";
+        QTest::newRow("6") << 6 << ",0.000000 ;-,0.000000 " << ",0.000000 ;-,0.000000 ";
+    }
+    void patterns()
+    {
+        QFETCH(int, n);
+        QFETCH(QString, display);
+        QFETCH(QString, edit);
+        NumberFormat f(3, 6);
+        QVERIFY(f.apply(n));
+        QCOMPARE(f.displayPattern(), display);
+        QCOMPARE(f.editPattern(), edit);
+    }
+
+    void formatsInTurkishLocale_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("grouping") << 2 << "1234.5" << "1.234,50 ";
+        QTest::newRow("negative") << 2 << "-0.5" << "-0,50 ";
+        QTest::newRow("rounded") << 2 << "2.345" << "2,35 ";
+        QTest::newRow("no decimals") << 0 << "1234567.5" << "1.234.568 ";
+        QTest::newRow("millions") << 3 << "-1234567.891" << "-1.234.567,891 ";
+        QTest::newRow("negative rounds to zero") << 2 << "-0.001" << "0,00 ";
+    }
+    void formatsInTurkishLocale()
+    {
+        QFETCH(int, n);
+        QFETCH(QString, value);
+        QFETCH(QString, shown);
+        NumberFormat f(3, 6);
+        f.apply(n);
+        QCOMPARE(f.format(*Decimal::parse(value)), shown);
+    }
+
+    void outOfRangeKeepsThePreviousFormat()
+    {
+        NumberFormat money(3, 6);
+        QVERIFY(!money.apply(7));
+        QVERIFY(!money.apply(-1));
+        QCOMPARE(money.decimals(), 3);
+        // Before any pattern: the decimals, grouping, no trailing blank.
+        QCOMPARE(money.format(*Decimal::parse("1234.5")), QString("1.234,500"));
+        NumberFormat qty(0, 4);
+        QVERIFY(qty.apply(2));
+        QVERIFY(!qty.apply(5));
+        QCOMPARE(qty.decimals(), 2);
+        QCOMPARE(qty.displayPattern(), QString(",0.00 ;-,0.00 "));
+    }
+
+    void editPatternForZeroHasNoBlank()
+    {
+        NumberFormat f(3, 6);
+        f.apply(0);
+        QCOMPARE(f.formatEdit(QVariant::fromValue(Decimal(-12345, 1))), QString("-1.235"));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestNumbers)
+#include "tst_numbers.moc"

@@ -1,0 +1,161 @@
+#include "Installation.h"
+
+#include "DemoData.h"
+#include "Error.h"
+#include "Fb.h"
+#include "PasswordHash.h"
+#include "SchemaFiles.h"
+#include "Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace lactora {
+
+namespace installation {
+
+void writeDefaultDefinitions(fb::Connection& company)
+{
+    fb::Transaction tr(company);
+    auto st = company.statement(
+        QStringLiteral("insert into TANIMLAR (ID, STOPAJ, BAGKUR, BORSA, FON, SSDF, DIGER, PARA_ONDALIK, "
+                       "MIKTAR_ONDALIK) values (gen_id(GEN_TANIMLAR_ID, 1), 1, 2, 0.2, 0, 0, 0, 2, 2)"),
+        tr);
+    st->execute(tr);
+    tr.commit();
+}
+
+int addUser(fb::Connection& registry, const QString& name, const QString& password, const QString& fullName)
+{
+    fb::Transaction tr(registry);
+    auto gen = registry.statement(QStringLiteral("select gen_id(GEN_FIRMA_TANIM_ID, 1) from rdb$database"), tr);
+    gen->execute(tr);
+    const int id = gen->value(0).toInt();
+    auto st = registry.statement(
+        QStringLiteral("insert into KULLANICI (ID, KULLANICI_ADI, SIFRE, EKLE, SIL, DEGISTIR, INCELE, YONETICI, "
+                       "ADI_SOYADI) values (:ID, :AD, :SIFRE, true, true, true, true, true, :ADI_SOYADI)"),
+        tr);
+    st->setParam(QStringLiteral("ID"), id);
+    st->setParam(QStringLiteral("AD"), name);
+    st->setParam(QStringLiteral("SIFRE"), hashPassword(password));
+    st->setParam(QStringLiteral("ADI_SOYADI"), fullName);
+    st->execute(tr);
+    tr.commit();
+    return id;
+}
+
+int addCompany(fb::Connection& registry, const QString& code, const QString& title, const QString& dataYol)
+{
+    fb::Transaction tr(registry);
+    auto gen = registry.statement(QStringLiteral("select gen_id(GEN_FIRMA_TANIM_ID, 1) from rdb$database"), tr);
+    gen->execute(tr);
+    const int id = gen->value(0).toInt();
+    auto st = registry.statement(
+        QStringLiteral("insert into FIRMA_TANIM (ID, FIRMA_KODU, UNVANI, ADRES_1, ADRES_2, POSTA_KODU, ILCE, IL, "
+                       "TELEFON_1, VERGI_DAIRESI, VERGI_NO, DATA_YOL) values (:ID, :KOD, :UNVAN, :A1, :A2, :PK, "
+                       ":ILCE, :IL, :TEL, :VD, :VN, :YOL)"),
+        tr);
+    st->setParam(QStringLiteral("ID"), id);
+    st->setParam(QStringLiteral("KOD"), code);
+    st->setParam(QStringLiteral("UNVAN"), title);
+    st->setParam(QStringLiteral("A1"), QStringLiteral("Cumhuriyet Mah. Süt Yolu Cad. No: 12"));
+    st->setParam(QStringLiteral("A2"), QStringLiteral("Organize Sanayi Yanı"));
+    st->setParam(QStringLiteral("PK"), QStringLiteral("16400"));
+    st->setParam(QStringLiteral("ILCE"), QStringLiteral("İnegöl"));
+    st->setParam(QStringLiteral("IL"), QStringLiteral("Bursa"));
+    st->setParam(QStringLiteral("TEL"), QStringLiteral("(224) 711 22 33"));
+    st->setParam(QStringLiteral("VD"), QStringLiteral("İnegöl"));
+    st->setParam(QStringLiteral("VN"), QStringLiteral("4810012345"));
+    st->setParam(QStringLiteral("YOL"), dataYol);
+    st->execute(tr);
+    tr.commit();
+    return id;
+}
+
+bool databaseExists(const QString& name)
+{
+    return !settings::isServerPath(name) && QFileInfo::exists(name);
+}
+
+}  // namespace installation
+
+QStringList install(const InstallOptions& o, const std::function<void(const QString&)>& progress)
+{
+    auto say = [&](const QString& s) {
+        if (progress)
+            progress(s);
+    };
+    QStringList skipped;
+    if (o.user.isEmpty())
+        throw Error(QStringLiteral("İlk kullanıcının adı boş olamaz."));
+    if (o.password.isEmpty())
+        throw Error(QStringLiteral("İlk kullanıcının şifresi boş olamaz."));
+    const bool server = settings::isServerPath(o.dbDir);
+    if (!server && !QDir().mkpath(QDir(o.dbDir).filePath(QStringLiteral("Bos_Data"))))
+        throw Error(QStringLiteral("Veri tabanı dizini oluşturulamadı: %1").arg(o.dbDir));
+
+    const QString registry = settings::registryDatabaseName(o.dbDir);
+    const QString templ = settings::templateDatabaseName(o.dbDir);
+    if (installation::databaseExists(registry)) {
+        skipped << QStringLiteral("%1 zaten var; üzerine yazılmadı.").arg(QDir::toNativeSeparators(registry));
+    } else {
+        say(QStringLiteral("Firma veri tabanı oluşturuluyor: %1").arg(registry));
+        schema::createRegistryDatabase(registry, o.dbUser, o.dbPassword);
+        fb::Connection reg;
+        reg.open(registry, o.dbUser, o.dbPassword);
+        installation::addUser(reg, o.user, o.password, o.user);
+    }
+
+    if (installation::databaseExists(templ)) {
+        skipped << QStringLiteral("%1 zaten var; üzerine yazılmadı.").arg(QDir::toNativeSeparators(templ));
+    } else {
+        say(QStringLiteral("Boş şirket veri tabanı oluşturuluyor: %1").arg(templ));
+        schema::createCompanyDatabase(templ, o.dbUser, o.dbPassword);
+        fb::Connection c;
+        c.open(templ, o.dbUser, o.dbPassword);
+        installation::writeDefaultDefinitions(c);
+    }
+
+    const QString iniPath = settings::dbSettingsPath(o.programDir);
+    if (QFileInfo::exists(iniPath)) {
+        skipped << QStringLiteral("%1 zaten var; üzerine yazılmadı.").arg(QDir::toNativeSeparators(iniPath));
+    } else {
+        DatabaseSettings s;
+        s.directory = o.dbDir;
+        s.user = o.dbUser;
+        s.password = o.dbPassword;
+        settings::writeDatabaseSettings(o.programDir, s);
+    }
+
+    if (o.demo) {
+        const QString dataYol = QStringLiteral("DEMO");
+        const QString demoDb = settings::companyDatabaseName(o.dbDir, dataYol);
+        if (installation::databaseExists(demoDb)) {
+            skipped << QStringLiteral("%1 zaten var; üzerine yazılmadı.").arg(QDir::toNativeSeparators(demoDb));
+        } else {
+            say(QStringLiteral("Örnek şirket oluşturuluyor: %1").arg(demoDb));
+            if (server) {
+                // The server's files cannot be copied from here: build it the same way.
+                schema::createCompanyDatabase(demoDb, o.dbUser, o.dbPassword);
+                fb::Connection c;
+                c.open(demoDb, o.dbUser, o.dbPassword);
+                installation::writeDefaultDefinitions(c);
+            } else if (!QFile::copy(templ, demoDb)) {
+                throw Error(QStringLiteral("Şablon veri tabanı kopyalanamadı: %1").arg(demoDb));
+            }
+            fb::Connection c;
+            c.open(demoDb, o.dbUser, o.dbPassword);
+            DemoOptions demo;
+            fillDemoCompany(c, demo, say);
+            c.close();
+            fb::Connection reg;
+            reg.open(registry, o.dbUser, o.dbPassword);
+            installation::addCompany(reg, QStringLiteral("DEMO"), QStringLiteral("Yeşilvadi Süt Ürünleri Ltd. Şti."),
+                                     dataYol);
+        }
+    }
+    return skipped;
+}
+
+}  // namespace lactora
