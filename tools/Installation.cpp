@@ -73,9 +73,17 @@ int addCompany(fb::Connection& registry, const QString& code, const QString& tit
     return id;
 }
 
-bool databaseExists(const QString& name)
+bool databaseExists(const QString& name, const QString& user, const QString& password)
 {
-    return !settings::isServerPath(name) && QFileInfo::exists(name);
+    if (!settings::isServerPath(name))
+        return QFileInfo::exists(name);
+    try {
+        fb::Connection c;
+        c.open(name, user, password);
+        return true;
+    } catch (const fb::Error&) {
+        return false;
+    }
 }
 
 }  // namespace installation
@@ -97,7 +105,7 @@ QStringList install(const InstallOptions& o, const std::function<void(const QStr
 
     const QString registry = settings::registryDatabaseName(o.dbDir);
     const QString templ = settings::templateDatabaseName(o.dbDir);
-    if (installation::databaseExists(registry)) {
+    if (installation::databaseExists(registry, o.dbUser, o.dbPassword)) {
         skipped << QStringLiteral("%1 zaten var; üzerine yazılmadı.").arg(QDir::toNativeSeparators(registry));
     } else {
         say(QStringLiteral("Firma veri tabanı oluşturuluyor: %1").arg(registry));
@@ -107,11 +115,17 @@ QStringList install(const InstallOptions& o, const std::function<void(const QStr
         installation::addUser(reg, o.user, o.password, o.user);
     }
 
-    if (installation::databaseExists(templ)) {
+    if (installation::databaseExists(templ, o.dbUser, o.dbPassword)) {
         skipped << QStringLiteral("%1 zaten var; üzerine yazılmadı.").arg(QDir::toNativeSeparators(templ));
     } else {
         say(QStringLiteral("Boş şirket veri tabanı oluşturuluyor: %1").arg(templ));
-        schema::createCompanyDatabase(templ, o.dbUser, o.dbPassword);
+        try {
+            schema::createCompanyDatabase(templ, o.dbUser, o.dbPassword);
+        } catch (const Error& e) {
+            if (!server)
+                throw;
+            throw Error(QStringLiteral("%1\nSunucudaki Bos_Data dizini var ve sunucu oraya yazabiliyor mu?").arg(e.message()));
+        }
         fb::Connection c;
         c.open(templ, o.dbUser, o.dbPassword);
         installation::writeDefaultDefinitions(c);
@@ -131,7 +145,7 @@ QStringList install(const InstallOptions& o, const std::function<void(const QStr
     if (o.demo) {
         const QString dataYol = QStringLiteral("DEMO");
         const QString demoDb = settings::companyDatabaseName(o.dbDir, dataYol);
-        if (installation::databaseExists(demoDb)) {
+        if (installation::databaseExists(demoDb, o.dbUser, o.dbPassword)) {
             skipped << QStringLiteral("%1 zaten var; üzerine yazılmadı.").arg(QDir::toNativeSeparators(demoDb));
         } else {
             say(QStringLiteral("Örnek şirket oluşturuluyor: %1").arg(demoDb));

@@ -34,8 +34,9 @@ void writeDefaultDefinitions(fb::Connection& company);
 int addUser(fb::Connection& registry, const QString& name, const QString& password, const QString& fullName);
 // Adds a company row; returns the new key.
 int addCompany(fb::Connection& registry, const QString& code, const QString& title, const QString& dataYol);
-// Whether a database of that name exists (only checkable for local files).
-bool databaseExists(const QString& name);
+// Whether a database of that name exists: a local file, or on a server a database that
+// can be attached.
+bool databaseExists(const QString& name, const QString& user, const QString& password);
 }  // namespace installation
 
 }  // namespace lactora
