@@ -162,9 +162,11 @@ CREATE INDEX IX_SATIS_CARI_ISLEM_TARIH ON SATIS (CARI_KART_ID, ISLEM, TARIH);
 -- Product probes before a product is deleted.
 CREATE INDEX IX_ALIS_STOK ON ALIS (STOK_KART_ID);
 CREATE INDEX IX_SATIS_STOK ON SATIS (STOK_KART_ID);
--- Batches of the bulk wizards are found by date and time.
-CREATE INDEX IX_ALIS_TARIH_SAAT ON ALIS (TARIH, SAAT);
-CREATE INDEX IX_SATIS_TARIH_SAAT ON SATIS (TARIH, SAAT);
+-- Batches of the bulk wizards are found by date and time. The time leads so that the
+-- optimizer, which sees no selectivity figures in a database that grew from empty, never
+-- prefers this index to the account's for a date range.
+CREATE INDEX IX_ALIS_SAAT_TARIH ON ALIS (SAAT, TARIH);
+CREATE INDEX IX_SATIS_SAAT_TARIH ON SATIS (SAAT, TARIH);
 -- Monthly reports filter on the month and year of the date.
 CREATE INDEX IX_ALIS_AY ON ALIS COMPUTED BY (EXTRACT(MONTH FROM TARIH));
 CREATE INDEX IX_ALIS_YIL ON ALIS COMPUTED BY (EXTRACT(YEAR FROM TARIH));

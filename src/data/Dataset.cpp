@@ -32,11 +32,48 @@ void Dataset::setTable(const TableSpec* table, Access access)
 {
     table_ = table;
     access_ = access;
+    for (auto& p : own_)
+        p.reset();
 }
 
 void Dataset::setRefreshSql(const QStringList& lines)
 {
     refreshSql_ = lines;
+    own_[static_cast<int>(Stmt::Refresh)].reset();
+}
+
+fb::Statement& Dataset::statement(Stmt kind)
+{
+    auto& conn = transaction_.connection();
+    if (ownGeneration_ != conn.generation()) {
+        for (auto& p : own_)
+            p.reset();
+        ownGeneration_ = conn.generation();
+    }
+    auto& slot = own_[static_cast<int>(kind)];
+    if (!slot) {
+        QString sql;
+        switch (kind) {
+        case Stmt::Generator:
+            sql = QStringLiteral("select gen_id(%1, 1) from rdb$database").arg(table_->generator);
+            break;
+        case Stmt::Insert:
+            sql = table_->insertSql();
+            break;
+        case Stmt::Update:
+            sql = table_->updateSql();
+            break;
+        case Stmt::Delete:
+            sql = table_->deleteSql();
+            break;
+        case Stmt::Refresh:
+        case Stmt::Count:
+            sql = refreshSql_.join(u'\n');
+            break;
+        }
+        slot = std::make_shared<fb::Statement>(conn, transaction_, sql);
+    }
+    return *slot;
 }
 
 void Dataset::setParam(const QString& name, const QVariant& value)
@@ -128,13 +165,17 @@ void Dataset::openCursor(bool execute)
     rows_.clear();
     current_ = -1;
     backup_.clear();
-    fields_ = select_->columnNames();
-    fieldIndex_.clear();
-    fieldScale_.resize(fields_.size());
-    for (int i = 0; i < fields_.size(); ++i) {
-        if (!fieldIndex_.contains(fields_[i]))
-            fieldIndex_.insert(fields_[i], i);
-        fieldScale_[i] = select_->columnScale(i);
+    if (fieldsOf_ != select_.get()) {
+        // Fields change only with the statement.
+        fieldsOf_ = select_.get();
+        fields_ = select_->columnNames();
+        fieldIndex_.clear();
+        fieldScale_.resize(fields_.size());
+        for (int i = 0; i < fields_.size(); ++i) {
+            if (!fieldIndex_.contains(fields_[i]))
+                fieldIndex_.insert(fields_[i], i);
+            fieldScale_[i] = select_->columnScale(i);
+        }
     }
     state_ = State::Browse;
     // A detail without a current master row is empty.
@@ -192,7 +233,7 @@ int Dataset::fetchMore(int count)
     if (!canFetchMore())
         return 0;
     QVector<QVector<QVariant>> batch;
-    batch.reserve(count);
+    batch.reserve(std::min(count, 64));
     QVector<QVariant> row;
     while (batch.size() < count) {
         if (!select_->fetch()) {
@@ -352,10 +393,9 @@ void Dataset::append()
     requireTable(true);
     if (isEditing())
         post();
-    auto gen = transaction_.connection().statement(
-        QStringLiteral("select gen_id(%1, 1) from rdb$database").arg(table_->generator), transaction_);
-    gen->execute(transaction_);
-    const QVariant key = gen->value(0);
+    fb::Statement& gen = statement(Stmt::Generator);
+    gen.execute(transaction_);
+    const QVariant key = gen.value(0);
     QVector<QVariant> row(fields_.size());
     row[keyField()] = key.toLongLong() <= INT_MAX ? QVariant(key.toInt()) : key;
     const int r = rowCount();
@@ -414,10 +454,9 @@ void Dataset::post()
     if (!isEditing())
         return;
     requireTable(true);
-    auto& conn = transaction_.connection();
-    auto st = conn.statement(state_ == State::Insert ? table_->insertSql() : table_->updateSql(), transaction_);
-    writeRow(*st, current_);
-    st->execute(transaction_);
+    fb::Statement& st = statement(state_ == State::Insert ? Stmt::Insert : Stmt::Update);
+    writeRow(st, current_);
+    st.execute(transaction_);
     backup_.clear();
     setState(State::Browse);
     reread(current_);
@@ -427,7 +466,7 @@ bool Dataset::reread(int row)
 {
     if (refreshSql_.isEmpty() || row < 0)
         return true;
-    auto st = transaction_.connection().statement(refreshSql_.join(u'\n'), transaction_);
+    fb::Statement* st = &statement(Stmt::Refresh);
     const QStringList& names = st->paramNames();
     for (int i = 0; i < names.size(); ++i) {
         const QString& n = names[i];
@@ -492,10 +531,10 @@ void Dataset::remove()
         throw fb::Error(QStringLiteral("%1: silinecek kayıt yok.").arg(name_));
     if (state_ == State::Edit)
         cancel();
-    auto st = transaction_.connection().statement(table_->deleteSql(), transaction_);
-    st->clearParams();
-    st->setParam(table_->oldKeyParam(), keyValue(current_));
-    st->execute(transaction_);
+    fb::Statement& st = statement(Stmt::Delete);
+    st.clearParams();
+    st.setParam(table_->oldKeyParam(), keyValue(current_));
+    st.execute(transaction_);
     const int r = current_;
     emit rowAboutToBeRemoved(r);
     rows_.remove(r);

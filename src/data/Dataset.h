@@ -130,6 +130,9 @@ private:
     void writeRow(fb::Statement& st, int row) const;
     bool reread(int row);
     void setState(State s);
+    enum class Stmt { Generator, Insert, Update, Delete, Refresh, Count };
+    // The dataset's own prepared write and re-read statements, made on first use.
+    fb::Statement& statement(Stmt kind);
     void moveTo(int row);
 
     QString name_;
@@ -145,7 +148,10 @@ private:
     std::shared_ptr<fb::Statement> select_;
     QString preparedText_;
     int preparedGeneration_ = -1;
+    std::shared_ptr<fb::Statement> own_[static_cast<int>(Stmt::Count)];
+    int ownGeneration_ = -1;
     bool cursorOpen_ = false;
+    const fb::Statement* fieldsOf_ = nullptr;
     QStringList fields_;
     QHash<QString, int> fieldIndex_;
     QVector<int> fieldScale_;

@@ -1,0 +1,57 @@
+#include "BenchCompany.h"
+
+#include "DemoData.h"
+#include "Fb.h"
+#include "Installation.h"
+#include "SchemaFiles.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTextStream>
+#include <algorithm>
+
+namespace lactora::bench {
+
+DatabaseSettings benchCompany(const QString& directory, const QString& dataYol)
+{
+    DatabaseSettings s;
+    s.directory = QDir(directory).absolutePath();
+    QDir().mkpath(s.directory);
+    const QString name = settings::companyDatabaseName(s.directory, dataYol);
+    const QString ready = name + QStringLiteral(".ready");
+    if (QFileInfo::exists(ready))
+        return s;
+    QFile::remove(name);
+    QTextStream out(stdout);
+    out << "Kıyas şirketi oluşturuluyor (bir kez): " << name << Qt::endl;
+    QElapsedTimer t;
+    t.start();
+    schema::createCompanyDatabase(name, s.user, s.password);
+    fb::Connection c;
+    c.open(name, s.user, s.password);
+    installation::writeDefaultDefinitions(c);
+    DemoOptions o;
+    o.producers = 20000;
+    o.purchasesPerProducer = 100;
+    o.salesPerProducer = 25;
+    o.months = 24;
+    o.lastDay = QDate(2026, 11, 30);
+    fillDemoCompany(c, o, [&](const QString& m) { out << "  " << m << Qt::endl; });
+    c.close();
+    QFile f(ready);
+    f.open(QIODevice::WriteOnly);
+    out << "  " << t.elapsed() / 1000 << " sn" << Qt::endl;
+    return s;
+}
+
+double median(QVector<double> samples)
+{
+    if (samples.isEmpty())
+        return 0;
+    std::sort(samples.begin(), samples.end());
+    const qsizetype n = samples.size();
+    return n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
+}
+
+}  // namespace lactora::bench

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+namespace Firebird {
+class IAttachment;
+class ITransaction;
+class IStatement;
+}  // namespace Firebird
+
+namespace lactora::bench {
+
+// The plain object-API loop the benchmarks compare against: no named parameters, no
+// value conversion, no row storage.
+class RawClient {
+public:
+    explicit RawClient(const QString& database);
+    ~RawClient();
+    // Prepares a statement with "?" parameters, all bound as integers or ISO dates.
+    Firebird::IStatement* prepare(const QString& sql);
+    // Opens the cursor and fetches every row; returns the row count.
+    int readAll(Firebird::IStatement* st, const std::vector<QVariant>& params);
+    // Executes and returns the first output column as an integer (an insert's RETURNING).
+    int executeReturningInt(Firebird::IStatement* st, const std::vector<QVariant>& params);
+    void rollbackRetaining();
+
+private:
+    Firebird::IAttachment* att_ = nullptr;
+    Firebird::ITransaction* tra_ = nullptr;
+};
+
+}  // namespace lactora::bench
