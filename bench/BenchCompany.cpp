@@ -13,8 +13,7 @@
 
 namespace lactora::bench {
 
-DatabaseSettings benchCompany(const QString& directory, const QString& dataYol)
-{
+DatabaseSettings benchCompany(const QString &directory, const QString &dataYol) {
     DatabaseSettings s;
     s.directory = QDir(directory).absolutePath();
     QDir().mkpath(s.directory);
@@ -37,7 +36,7 @@ DatabaseSettings benchCompany(const QString& directory, const QString& dataYol)
     o.salesPerProducer = 25;
     o.months = 24;
     o.lastDay = QDate(2026, 11, 30);
-    fillDemoCompany(c, o, [&](const QString& m) { out << "  " << m << Qt::endl; });
+    fillDemoCompany(c, o, [&](const QString &m) { out << "  " << m << Qt::endl; });
     c.close();
     QFile f(ready);
     f.open(QIODevice::WriteOnly);
@@ -45,8 +44,7 @@ DatabaseSettings benchCompany(const QString& directory, const QString& dataYol)
     return s;
 }
 
-double median(QVector<double> samples)
-{
+double median(QVector<double> samples) {
     if (samples.isEmpty())
         return 0;
     std::sort(samples.begin(), samples.end());
@@ -54,4 +52,4 @@ double median(QVector<double> samples)
     return n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
 }
 
-}  // namespace lactora::bench
+} // namespace lactora::bench

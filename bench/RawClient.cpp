@@ -10,9 +10,8 @@ using namespace Firebird;
 namespace lactora::bench {
 
 namespace {
-IMaster* master()
-{
-    static IMaster* m = fb_get_master_interface();
+IMaster *master() {
+    static IMaster *m = fb_get_master_interface();
     return m;
 }
 
@@ -22,15 +21,15 @@ struct Status {
 };
 
 // Input buffer made from the statement's own metadata: integers and dates only.
-std::vector<unsigned char> inputFor(IStatement* st, IMessageMetadata*& meta, const std::vector<QVariant>& params)
-{
+std::vector<unsigned char> inputFor(IStatement *st, IMessageMetadata *&meta,
+                                    const std::vector<QVariant> &params) {
     Status s;
     meta = st->getInputMetadata(&s.w);
     std::vector<unsigned char> buf(meta->getMessageLength(&s.w), 0);
     for (unsigned i = 0; i < meta->getCount(&s.w); ++i) {
-        const QVariant& v = params[i];
-        unsigned char* p = buf.data() + meta->getOffset(&s.w, i);
-        auto* n = reinterpret_cast<short*>(buf.data() + meta->getNullOffset(&s.w, i));
+        const QVariant &v = params[i];
+        unsigned char *p = buf.data() + meta->getOffset(&s.w, i);
+        auto *n = reinterpret_cast<short *>(buf.data() + meta->getNullOffset(&s.w, i));
         *n = v.isNull() ? -1 : 0;
         if (v.isNull())
             continue;
@@ -63,21 +62,21 @@ std::vector<unsigned char> inputFor(IStatement* st, IMessageMetadata*& meta, con
     }
     return buf;
 }
-}  // namespace
+} // namespace
 
-RawClient::RawClient(const QString& database)
-{
+RawClient::RawClient(const QString &database) {
     Status s;
-    IUtil* util = master()->getUtilInterface();
-    IXpbBuilder* dpb = util->getXpbBuilder(&s.w, IXpbBuilder::DPB, nullptr, 0);
+    IUtil *util = master()->getUtilInterface();
+    IXpbBuilder *dpb = util->getXpbBuilder(&s.w, IXpbBuilder::DPB, nullptr, 0);
     dpb->insertString(&s.w, isc_dpb_user_name, "SYSDBA");
     dpb->insertString(&s.w, isc_dpb_password, "pinewoods");
     dpb->insertString(&s.w, isc_dpb_lc_ctype, "UTF8");
-    IProvider* prov = master()->getDispatcher();
-    att_ = prov->attachDatabase(&s.w, database.toUtf8().constData(), dpb->getBufferLength(&s.w), dpb->getBuffer(&s.w));
+    IProvider *prov = master()->getDispatcher();
+    att_ = prov->attachDatabase(&s.w, database.toUtf8().constData(), dpb->getBufferLength(&s.w),
+                                dpb->getBuffer(&s.w));
     prov->release();
     dpb->dispose();
-    IXpbBuilder* tpb = util->getXpbBuilder(&s.w, IXpbBuilder::TPB, nullptr, 0);
+    IXpbBuilder *tpb = util->getXpbBuilder(&s.w, IXpbBuilder::TPB, nullptr, 0);
     tpb->insertTag(&s.w, isc_tpb_write);
     tpb->insertTag(&s.w, isc_tpb_read_committed);
     tpb->insertTag(&s.w, isc_tpb_rec_version);
@@ -86,28 +85,25 @@ RawClient::RawClient(const QString& database)
     tpb->dispose();
 }
 
-RawClient::~RawClient()
-{
+RawClient::~RawClient() {
     Status s;
     tra_->rollback(&s.w);
     att_->detach(&s.w);
 }
 
-IStatement* RawClient::prepare(const QString& sql)
-{
+IStatement *RawClient::prepare(const QString &sql) {
     Status s;
     const QByteArray text = sql.toUtf8();
     return att_->prepare(&s.w, tra_, text.size(), text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
 }
 
-int RawClient::readAll(IStatement* st, const std::vector<QVariant>& params)
-{
+int RawClient::readAll(IStatement *st, const std::vector<QVariant> &params) {
     Status s;
-    IMessageMetadata* in = nullptr;
+    IMessageMetadata *in = nullptr;
     std::vector<unsigned char> inBuf = inputFor(st, in, params);
-    IMessageMetadata* out = st->getOutputMetadata(&s.w);
+    IMessageMetadata *out = st->getOutputMetadata(&s.w);
     std::vector<unsigned char> outBuf(out->getMessageLength(&s.w));
-    IResultSet* rs = st->openCursor(&s.w, tra_, in, inBuf.data(), out, 0);
+    IResultSet *rs = st->openCursor(&s.w, tra_, in, inBuf.data(), out, 0);
     int rows = 0;
     while (rs->fetchNext(&s.w, outBuf.data()) == IStatus::RESULT_OK)
         ++rows;
@@ -117,12 +113,11 @@ int RawClient::readAll(IStatement* st, const std::vector<QVariant>& params)
     return rows;
 }
 
-int RawClient::executeReturningInt(IStatement* st, const std::vector<QVariant>& params)
-{
+int RawClient::executeReturningInt(IStatement *st, const std::vector<QVariant> &params) {
     Status s;
-    IMessageMetadata* in = nullptr;
+    IMessageMetadata *in = nullptr;
     std::vector<unsigned char> inBuf = inputFor(st, in, params);
-    IMessageMetadata* out = st->getOutputMetadata(&s.w);
+    IMessageMetadata *out = st->getOutputMetadata(&s.w);
     std::vector<unsigned char> outBuf(out->getMessageLength(&s.w));
     st->execute(&s.w, tra_, in, inBuf.data(), out, outBuf.data());
     int value = 0;
@@ -132,10 +127,9 @@ int RawClient::executeReturningInt(IStatement* st, const std::vector<QVariant>& 
     return value;
 }
 
-void RawClient::rollbackRetaining()
-{
+void RawClient::rollbackRetaining() {
     Status s;
     tra_->rollbackRetaining(&s.w);
 }
 
-}  // namespace lactora::bench
+} // namespace lactora::bench

@@ -8,7 +8,7 @@ namespace Firebird {
 class IAttachment;
 class ITransaction;
 class IStatement;
-}  // namespace Firebird
+} // namespace Firebird
 
 namespace lactora::bench {
 
@@ -16,19 +16,19 @@ namespace lactora::bench {
 // value conversion, no row storage.
 class RawClient {
 public:
-    explicit RawClient(const QString& database);
+    explicit RawClient(const QString &database);
     ~RawClient();
     // Prepares a statement with "?" parameters, all bound as integers or ISO dates.
-    Firebird::IStatement* prepare(const QString& sql);
+    Firebird::IStatement *prepare(const QString &sql);
     // Opens the cursor and fetches every row; returns the row count.
-    int readAll(Firebird::IStatement* st, const std::vector<QVariant>& params);
+    int readAll(Firebird::IStatement *st, const std::vector<QVariant> &params);
     // Executes and returns the first output column as an integer (an insert's RETURNING).
-    int executeReturningInt(Firebird::IStatement* st, const std::vector<QVariant>& params);
+    int executeReturningInt(Firebird::IStatement *st, const std::vector<QVariant> &params);
     void rollbackRetaining();
 
 private:
-    Firebird::IAttachment* att_ = nullptr;
-    Firebird::ITransaction* tra_ = nullptr;
+    Firebird::IAttachment *att_ = nullptr;
+    Firebird::ITransaction *tra_ = nullptr;
 };
 
-}  // namespace lactora::bench
+} // namespace lactora::bench

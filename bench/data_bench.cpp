@@ -18,25 +18,22 @@
 using namespace lactora;
 
 namespace {
-const QStringList kMonthQuery = {
-    "select stok_kart.stok_adi, cari_kart.unvani, alis.*,",
-    " cari_kart.adres_1, cari_kart.adres_2, mevki.pr_name ",
-    "from alis ",
-    "   left outer join stok_kart on (alis.stok_kart_id = stok_kart.id) ",
-    "   left outer join cari_kart on (alis.cari_kart_id = cari_kart.id) ",
-    "   inner join mevki on (cari_kart.cari_grup_id = mevki.pr_id) ",
-    "where cari_kart_id =:id ",
-    "and  alis.TARIH BETWEEN :T1 AND :T2",
-    "ORDER BY alis.cari_kart_id,alis.tarih"};
+const QStringList kMonthQuery = {"select stok_kart.stok_adi, cari_kart.unvani, alis.*,",
+                                 " cari_kart.adres_1, cari_kart.adres_2, mevki.pr_name ",
+                                 "from alis ",
+                                 "   left outer join stok_kart on (alis.stok_kart_id = stok_kart.id) ",
+                                 "   left outer join cari_kart on (alis.cari_kart_id = cari_kart.id) ",
+                                 "   inner join mevki on (cari_kart.cari_grup_id = mevki.pr_id) ",
+                                 "where cari_kart_id =:id ",
+                                 "and  alis.TARIH BETWEEN :T1 AND :T2",
+                                 "ORDER BY alis.cari_kart_id,alis.tarih"};
 
-QString positional(QString sql)
-{
+QString positional(QString sql) {
     return sql.replace(":id", "?").replace(":T1", "?").replace(":T2", "?");
 }
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("bench-data");
@@ -51,12 +48,12 @@ int main(int argc, char** argv)
 
     std::mt19937 rng(7);
     const QDate t1(2026, 3, 1), t2(2026, 3, 31);
-    Dataset& list = *dm.Tbl_Alis_Liste;
+    Dataset &list = *dm.Tbl_Alis_Liste;
     list.setMaster(nullptr);
     list.setSql(kMonthQuery);
     list.setParam("T1", t1);
     list.setParam("T2", t2);
-    Firebird::IStatement* rawSelect = raw.prepare(positional(kMonthQuery.join('\n')));
+    Firebird::IStatement *rawSelect = raw.prepare(positional(kMonthQuery.join('\n')));
 
     QVector<double> dsTimes, rawTimes;
     long rowsSeen = 0;
@@ -90,19 +87,20 @@ int main(int argc, char** argv)
     const double dsMonth = bench::median(dsTimes), rawMonth = bench::median(rawTimes);
 
     // New purchase: generator key, insert of the written columns, re-read with joins.
-    Dataset& entry = *dm.Tbl_Alis;
+    Dataset &entry = *dm.Tbl_Alis;
     entry.setSql(TFrm_DataModule::alisEntrySql());
     entry.openEmpty();
-    Firebird::IStatement* rawInsert = raw.prepare(
-        "insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID) values (gen_id(GEN_ALIS_ID, 1), 1, ?, ?) returning ID");
+    Firebird::IStatement *rawInsert = raw.prepare("insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID) values "
+                                                  "(gen_id(GEN_ALIS_ID, 1), 1, ?, ?) returning ID");
     QStringList reread = TFrm_DataModule::alisEntrySql();
     reread << "where ALIS.ID = ?";
-    Firebird::IStatement* rawReread = raw.prepare(reread.join('\n'));
+    Firebird::IStatement *rawReread = raw.prepare(reread.join('\n'));
     QVector<double> dsNew, rawNew;
     for (int i = 0; i < runs; ++i) {
         const int account = 1 + static_cast<int>(rng() % 20000);
         t.start();
-        conventions::startRow(entry, {{"TARIH", QDate(2026, 12, 1)}, {"CARI_KART_ID", account}, {"ISLEM", 1}});
+        conventions::startRow(entry,
+                              {{"TARIH", QDate(2026, 12, 1)}, {"CARI_KART_ID", account}, {"ISLEM", 1}});
         dsNew << t.nsecsElapsed() / 1e6;
         t.start();
         const int id = raw.executeReturningInt(rawInsert, {QDate(2026, 12, 1), account});

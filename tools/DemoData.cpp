@@ -12,48 +12,46 @@ namespace lactora {
 namespace {
 
 const QStringList kFirstNames = {
-    QStringLiteral("Ahmet"),  QStringLiteral("Mehmet"), QStringLiteral("Ayşe"),   QStringLiteral("Fatma"),
-    QStringLiteral("Hüseyin"), QStringLiteral("Hasan"), QStringLiteral("İbrahim"), QStringLiteral("Emine"),
-    QStringLiteral("Mustafa"), QStringLiteral("Zeynep"), QStringLiteral("Ömer"),  QStringLiteral("Şükrü"),
-    QStringLiteral("Gülsüm"), QStringLiteral("Çetin"),  QStringLiteral("İsmail"),  QStringLiteral("Hatice"),
-    QStringLiteral("Osman"),  QStringLiteral("Yusuf"),  QStringLiteral("Dursun"),  QStringLiteral("Kübra"),
+    QStringLiteral("Ahmet"),   QStringLiteral("Mehmet"), QStringLiteral("Ayşe"),    QStringLiteral("Fatma"),
+    QStringLiteral("Hüseyin"), QStringLiteral("Hasan"),  QStringLiteral("İbrahim"), QStringLiteral("Emine"),
+    QStringLiteral("Mustafa"), QStringLiteral("Zeynep"), QStringLiteral("Ömer"),    QStringLiteral("Şükrü"),
+    QStringLiteral("Gülsüm"),  QStringLiteral("Çetin"),  QStringLiteral("İsmail"),  QStringLiteral("Hatice"),
+    QStringLiteral("Osman"),   QStringLiteral("Yusuf"),  QStringLiteral("Dursun"),  QStringLiteral("Kübra"),
 };
 const QStringList kLastNames = {
-    QStringLiteral("Yılmaz"), QStringLiteral("Kaya"),   QStringLiteral("Demir"),   QStringLiteral("Şahin"),
-    QStringLiteral("Çelik"),  QStringLiteral("Yıldız"), QStringLiteral("Öztürk"),  QStringLiteral("Aydın"),
+    QStringLiteral("Yılmaz"),  QStringLiteral("Kaya"),   QStringLiteral("Demir"),  QStringLiteral("Şahin"),
+    QStringLiteral("Çelik"),   QStringLiteral("Yıldız"), QStringLiteral("Öztürk"), QStringLiteral("Aydın"),
     QStringLiteral("Özdemir"), QStringLiteral("Arslan"), QStringLiteral("Doğan"),  QStringLiteral("Kılıç"),
-    QStringLiteral("Aslan"),  QStringLiteral("Çetin"),  QStringLiteral("Kara"),    QStringLiteral("Koç"),
-    QStringLiteral("Kurt"),   QStringLiteral("Özkan"),  QStringLiteral("Şimşek"),  QStringLiteral("Güneş"),
+    QStringLiteral("Aslan"),   QStringLiteral("Çetin"),  QStringLiteral("Kara"),   QStringLiteral("Koç"),
+    QStringLiteral("Kurt"),    QStringLiteral("Özkan"),  QStringLiteral("Şimşek"), QStringLiteral("Güneş"),
 };
 const QStringList kVillages = {
-    QStringLiteral("Yeniköy"), QStringLiteral("Karaağaç"), QStringLiteral("Çamlıca"),
+    QStringLiteral("Yeniköy"),  QStringLiteral("Karaağaç"), QStringLiteral("Çamlıca"),
     QStringLiteral("Kuşçular"), QStringLiteral("Işıklar"),
 };
 
 struct Product {
-    const char* name;
-    const char* unit;
-    const char* price;
+    const char *name;
+    const char *unit;
+    const char *price;
 };
 const Product kProducts[] = {
-    {"İNEK SÜTÜ", "LT", "14.50"}, {"KEÇİ SÜTÜ", "LT", "18.75"}, {"KOYUN SÜTÜ", "LT", "21.40"},
+    {"İNEK SÜTÜ", "LT", "14.50"}, {"KEÇİ SÜTÜ", "LT", "18.75"},     {"KOYUN SÜTÜ", "LT", "21.40"},
     {"YEM", "KG", "9.80"},        {"BUZAĞI MAMASI", "KG", "32.00"}, {"MELAS", "KG", "6.25"},
 };
 
 class Writer {
 public:
-    explicit Writer(fb::Connection& c) : c_(c), tr_(c) {}
+    explicit Writer(fb::Connection &c) : c_(c), tr_(c) {}
     ~Writer() { tr_.commit(); }
-    int next(const char* generator)
-    {
-        auto g = c_.statement(QStringLiteral("select gen_id(%1, 1) from rdb$database").arg(QLatin1String(generator)),
-                              tr_);
+    int next(const char *generator) {
+        auto g = c_.statement(
+            QStringLiteral("select gen_id(%1, 1) from rdb$database").arg(QLatin1String(generator)), tr_);
         g->execute(tr_);
         return g->value(0).toInt();
     }
-    fb::Statement& st(const QString& sql) { return *(cache_[sql] = c_.statement(sql, tr_)); }
-    void run(fb::Statement& s)
-    {
+    fb::Statement &st(const QString &sql) { return *(cache_[sql] = c_.statement(sql, tr_)); }
+    void run(fb::Statement &s) {
         s.execute(tr_);
         if (++pending_ >= 5000) {
             tr_.commitRetaining();
@@ -62,17 +60,17 @@ public:
     }
 
 private:
-    fb::Connection& c_;
+    fb::Connection &c_;
     fb::Transaction tr_;
     QHash<QString, std::shared_ptr<fb::Statement>> cache_;
     int pending_ = 0;
 };
 
-}  // namespace
+} // namespace
 
-void fillDemoCompany(fb::Connection& company, const DemoOptions& o, const std::function<void(const QString&)>& progress)
-{
-    auto say = [&](const QString& s) {
+void fillDemoCompany(fb::Connection &company, const DemoOptions &o,
+                     const std::function<void(const QString &)> &progress) {
+    auto say = [&](const QString &s) {
         if (progress)
             progress(s);
     };
@@ -82,7 +80,7 @@ void fillDemoCompany(fb::Connection& company, const DemoOptions& o, const std::f
 
     // Locations: villages at the top, collection points below them.
     QVector<int> points;
-    auto& mevki = w.st(QStringLiteral("insert into MEVKI (PR_ID, PR_PARENT, PR_NAME) values (:ID, :P, :N)"));
+    auto &mevki = w.st(QStringLiteral("insert into MEVKI (PR_ID, PR_PARENT, PR_NAME) values (:ID, :P, :N)"));
     const int villages = std::max(1, std::min<int>(kVillages.size(), o.producers / 10 + 1));
     for (int v = 0; v < villages; ++v) {
         const int vid = w.next("GEN_MEVKI_ID");
@@ -94,17 +92,18 @@ void fillDemoCompany(fb::Connection& company, const DemoOptions& o, const std::f
             const int pid = w.next("GEN_MEVKI_ID");
             mevki.setParam(QStringLiteral("ID"), pid);
             mevki.setParam(QStringLiteral("P"), vid);
-            mevki.setParam(QStringLiteral("N"),
-                           QStringLiteral("%1 Toplama Noktası %2").arg(kVillages[v % kVillages.size()]).arg(p));
+            mevki.setParam(
+                QStringLiteral("N"),
+                QStringLiteral("%1 Toplama Noktası %2").arg(kVillages[v % kVillages.size()]).arg(p));
             w.run(mevki);
             points << pid;
         }
     }
 
     QVector<int> productIds;
-    auto& stok = w.st(QStringLiteral(
+    auto &stok = w.st(QStringLiteral(
         "insert into STOK_KART (ID, STOK_KODU, STOK_ADI, BIRIM, BIRIM_FIYAT) values (:ID, '', :N, :B, :F)"));
-    for (const Product& p : kProducts) {
+    for (const Product &p : kProducts) {
         const int id = w.next("GEN_STOK_KART_ID");
         stok.setParam(QStringLiteral("ID"), id);
         stok.setParam(QStringLiteral("N"), QString::fromUtf8(p.name));
@@ -113,13 +112,14 @@ void fillDemoCompany(fb::Connection& company, const DemoOptions& o, const std::f
         w.run(stok);
         productIds << id;
     }
-    auto& defs = w.st(QStringLiteral("update TANIMLAR set ALIS_STOK_KART_ID = :A, SATIS_STOK_KART_ID = :S"));
+    auto &defs = w.st(QStringLiteral("update TANIMLAR set ALIS_STOK_KART_ID = :A, SATIS_STOK_KART_ID = :S"));
     defs.setParam(QStringLiteral("A"), productIds[0]);
     defs.setParam(QStringLiteral("S"), productIds[3]);
     w.run(defs);
 
     // The first collection point pays a little more for cow's milk.
-    auto& ozel = w.st(QStringLiteral("insert into OZEL_FIYAT (ID, MEVKI_ID, STOK_ID, FIYAT) values (:ID, :M, :S, :F)"));
+    auto &ozel = w.st(
+        QStringLiteral("insert into OZEL_FIYAT (ID, MEVKI_ID, STOK_ID, FIYAT) values (:ID, :M, :S, :F)"));
     ozel.setParam(QStringLiteral("ID"), w.next("GEN_OZEL_FIYAT_ID"));
     ozel.setParam(QStringLiteral("M"), points[0]);
     ozel.setParam(QStringLiteral("S"), productIds[0]);
@@ -128,27 +128,30 @@ void fillDemoCompany(fb::Connection& company, const DemoOptions& o, const std::f
 
     say(QStringLiteral("Üreticiler yazılıyor..."));
     QVector<int> accounts;
-    auto& cari = w.st(QStringLiteral(
-        "insert into CARI_KART (ID, CARI_GRUP_ID, CARI_KODU, UNVANI, YETKILI, GSM_NO, ADRES_1, IL, ILCE, BAGKUR, "
-        "BABA_ADI, TC_NO, STOK_ID, STOK_FIYAT) values (:ID, :G, :K, :U, :Y, :GSM, :A, 'Bursa', 'İnegöl', :BK, :BA, "
-        ":TC, :SI, :SF)"));
+    auto &cari = w.st(QStringLiteral("insert into CARI_KART (ID, CARI_GRUP_ID, CARI_KODU, UNVANI, YETKILI, "
+                                     "GSM_NO, ADRES_1, IL, ILCE, BAGKUR, "
+                                     "BABA_ADI, TC_NO, STOK_ID, STOK_FIYAT) values (:ID, :G, :K, :U, :Y, "
+                                     ":GSM, :A, 'Bursa', 'İnegöl', :BK, :BA, "
+                                     ":TC, :SI, :SF)"));
     for (int i = 0; i < o.producers; ++i) {
         const int id = w.next("GEN_CARI_KART_ID");
-        const QString name = kFirstNames[pick(kFirstNames.size())] + u' ' + kLastNames[pick(kLastNames.size())];
+        const QString name =
+            kFirstNames[pick(kFirstNames.size())] + u' ' + kLastNames[pick(kLastNames.size())];
         const int point = points[i % points.size()];
         cari.setParam(QStringLiteral("ID"), id);
         cari.setParam(QStringLiteral("G"), point);
         cari.setParam(QStringLiteral("K"), QStringLiteral("C%1").arg(i + 1, 5, 10, QChar(u'0')));
         cari.setParam(QStringLiteral("U"), QLocale(QLocale::Turkish).toUpper(name));
         cari.setParam(QStringLiteral("Y"), name);
-        cari.setParam(QStringLiteral("GSM"), QStringLiteral("(5%1) %2-%3")
-                                                 .arg(30 + pick(70))
-                                                 .arg(100 + pick(900))
-                                                 .arg(1000 + pick(9000)));
-        cari.setParam(QStringLiteral("A"), QStringLiteral("%1 Mah. No: %2").arg(kVillages[0]).arg(1 + pick(80)));
+        cari.setParam(
+            QStringLiteral("GSM"),
+            QStringLiteral("(5%1) %2-%3").arg(30 + pick(70)).arg(100 + pick(900)).arg(1000 + pick(9000)));
+        cari.setParam(QStringLiteral("A"),
+                      QStringLiteral("%1 Mah. No: %2").arg(kVillages[0]).arg(1 + pick(80)));
         cari.setParam(QStringLiteral("BK"), pick(3) == 0);
         cari.setParam(QStringLiteral("BA"), kFirstNames[pick(kFirstNames.size())]);
-        cari.setParam(QStringLiteral("TC"), QString::number(10000000000LL + static_cast<qint64>(rng() % 89999999999LL)));
+        cari.setParam(QStringLiteral("TC"),
+                      QString::number(10000000000LL + static_cast<qint64>(rng() % 89999999999LL)));
         const bool ownPrice = pick(10) == 0;
         cari.setParam(QStringLiteral("SI"), ownPrice ? QVariant(productIds[0]) : QVariant());
         cari.setParam(QStringLiteral("SF"), ownPrice ? QVariant(QStringLiteral("15.40")) : QVariant());
@@ -159,12 +162,13 @@ void fillDemoCompany(fb::Connection& company, const DemoOptions& o, const std::f
     const QDate first = o.lastDay.addMonths(-o.months).addDays(1);
     const int days = static_cast<int>(first.daysTo(o.lastDay)) + 1;
     say(QStringLiteral("Hareketler yazılıyor..."));
-    auto& alis = w.st(QStringLiteral(
+    auto &alis = w.st(QStringLiteral(
         "insert into ALIS (ID, ISLEM, TARIH, EVRAK_NO, CARI_KART_ID, STOK_KART_ID, MIKTAR, TUTAR, ACIKLAMA) "
         "values (gen_id(GEN_ALIS_ID, 1), :I, :T, :E, :C, :S, :M, :TU, :A)"));
-    auto& satis = w.st(QStringLiteral(
-        "insert into SATIS (ID, ISLEM, TARIH, SAAT, EVRAK_NO, CARI_KART_ID, STOK_KART_ID, MIKTAR, TUTAR, ACIKLAMA) "
-        "values (gen_id(GEN_SATIS_ID, 1), :I, :T, :SA, :E, :C, :S, :M, :TU, :A)"));
+    auto &satis =
+        w.st(QStringLiteral("insert into SATIS (ID, ISLEM, TARIH, SAAT, EVRAK_NO, CARI_KART_ID, "
+                            "STOK_KART_ID, MIKTAR, TUTAR, ACIKLAMA) "
+                            "values (gen_id(GEN_SATIS_ID, 1), :I, :T, :SA, :E, :C, :S, :M, :TU, :A)"));
     int evrak = 1;
     for (int a = 0; a < accounts.size(); ++a) {
         const int acc = accounts[a];
@@ -184,7 +188,8 @@ void fillDemoCompany(fb::Connection& company, const DemoOptions& o, const std::f
         }
         const int sales = o.salesPerProducer > 0 ? o.salesPerProducer : o.months * 2;
         for (int k = 0; k < sales; ++k) {
-            const QDate d = first.addDays(static_cast<qint64>(k) * days / std::max(1, sales) + pick(5) % days);
+            const QDate d =
+                first.addDays(static_cast<qint64>(k) * days / std::max(1, sales) + pick(5) % days);
             const bool payment = k % 2 == 1;
             satis.setParam(QStringLiteral("I"), payment ? 2 : 1);
             satis.setParam(QStringLiteral("T"), d > o.lastDay ? o.lastDay : d);
@@ -192,9 +197,12 @@ void fillDemoCompany(fb::Connection& company, const DemoOptions& o, const std::f
             satis.setParam(QStringLiteral("E"), QString::number(evrak++));
             satis.setParam(QStringLiteral("C"), acc);
             satis.setParam(QStringLiteral("S"), payment ? QVariant() : QVariant(productIds[3 + pick(3)]));
-            satis.setParam(QStringLiteral("M"), payment ? QVariant() : QVariant(QString::number(25 * (1 + pick(8)))));
-            satis.setParam(QStringLiteral("TU"), payment ? QVariant(QString::number(1000 + pick(40) * 250)) : QVariant());
-            satis.setParam(QStringLiteral("A"), payment ? QStringLiteral("Süt parası ödemesi") : QStringLiteral("Yem satışı"));
+            satis.setParam(QStringLiteral("M"),
+                           payment ? QVariant() : QVariant(QString::number(25 * (1 + pick(8)))));
+            satis.setParam(QStringLiteral("TU"),
+                           payment ? QVariant(QString::number(1000 + pick(40) * 250)) : QVariant());
+            satis.setParam(QStringLiteral("A"),
+                           payment ? QStringLiteral("Süt parası ödemesi") : QStringLiteral("Yem satışı"));
             w.run(satis);
         }
         // Now and then a producer pays back an advance.
@@ -214,4 +222,4 @@ void fillDemoCompany(fb::Connection& company, const DemoOptions& o, const std::f
     }
 }
 
-}  // namespace lactora
+} // namespace lactora

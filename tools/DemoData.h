@@ -14,8 +14,8 @@ class Connection;
 // company asks for far more.
 struct DemoOptions {
     int producers = 50;
-    int purchasesPerProducer = 0;  // 0: every other day over the months below
-    int salesPerProducer = 0;      // 0: a few sales and payments a month
+    int purchasesPerProducer = 0; // 0: every other day over the months below
+    int salesPerProducer = 0;     // 0: a few sales and payments a month
     int months = 4;
     QDate lastDay = QDate::currentDate();
     unsigned randomSeed = 1;
@@ -23,7 +23,7 @@ struct DemoOptions {
 
 // Fills a company made from the template: locations, products, special prices,
 // producers, then purchases, collections, sales and payments, committed in steps.
-void fillDemoCompany(fb::Connection& company, const DemoOptions& options,
-                     const std::function<void(const QString&)>& progress = {});
+void fillDemoCompany(fb::Connection &company, const DemoOptions &options,
+                     const std::function<void(const QString &)> &progress = {});
 
-}  // namespace lactora
+} // namespace lactora

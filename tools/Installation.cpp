@@ -15,8 +15,7 @@ namespace lactora {
 
 namespace installation {
 
-void writeDefaultDefinitions(fb::Connection& company)
-{
+void writeDefaultDefinitions(fb::Connection &company) {
     fb::Transaction tr(company);
     auto st = company.statement(
         QStringLiteral("insert into TANIMLAR (ID, STOPAJ, BAGKUR, BORSA, FON, SSDF, DIGER, PARA_ONDALIK, "
@@ -26,15 +25,16 @@ void writeDefaultDefinitions(fb::Connection& company)
     tr.commit();
 }
 
-int addUser(fb::Connection& registry, const QString& name, const QString& password, const QString& fullName)
-{
+int addUser(fb::Connection &registry, const QString &name, const QString &password, const QString &fullName) {
     fb::Transaction tr(registry);
-    auto gen = registry.statement(QStringLiteral("select gen_id(GEN_FIRMA_TANIM_ID, 1) from rdb$database"), tr);
+    auto gen =
+        registry.statement(QStringLiteral("select gen_id(GEN_FIRMA_TANIM_ID, 1) from rdb$database"), tr);
     gen->execute(tr);
     const int id = gen->value(0).toInt();
     auto st = registry.statement(
-        QStringLiteral("insert into KULLANICI (ID, KULLANICI_ADI, SIFRE, EKLE, SIL, DEGISTIR, INCELE, YONETICI, "
-                       "ADI_SOYADI) values (:ID, :AD, :SIFRE, true, true, true, true, true, :ADI_SOYADI)"),
+        QStringLiteral(
+            "insert into KULLANICI (ID, KULLANICI_ADI, SIFRE, EKLE, SIL, DEGISTIR, INCELE, YONETICI, "
+            "ADI_SOYADI) values (:ID, :AD, :SIFRE, true, true, true, true, true, :ADI_SOYADI)"),
         tr);
     st->setParam(QStringLiteral("ID"), id);
     st->setParam(QStringLiteral("AD"), name);
@@ -45,16 +45,17 @@ int addUser(fb::Connection& registry, const QString& name, const QString& passwo
     return id;
 }
 
-int addCompany(fb::Connection& registry, const QString& code, const QString& title, const QString& dataYol)
-{
+int addCompany(fb::Connection &registry, const QString &code, const QString &title, const QString &dataYol) {
     fb::Transaction tr(registry);
-    auto gen = registry.statement(QStringLiteral("select gen_id(GEN_FIRMA_TANIM_ID, 1) from rdb$database"), tr);
+    auto gen =
+        registry.statement(QStringLiteral("select gen_id(GEN_FIRMA_TANIM_ID, 1) from rdb$database"), tr);
     gen->execute(tr);
     const int id = gen->value(0).toInt();
     auto st = registry.statement(
-        QStringLiteral("insert into FIRMA_TANIM (ID, FIRMA_KODU, UNVANI, ADRES_1, ADRES_2, POSTA_KODU, ILCE, IL, "
-                       "TELEFON_1, VERGI_DAIRESI, VERGI_NO, DATA_YOL) values (:ID, :KOD, :UNVAN, :A1, :A2, :PK, "
-                       ":ILCE, :IL, :TEL, :VD, :VN, :YOL)"),
+        QStringLiteral(
+            "insert into FIRMA_TANIM (ID, FIRMA_KODU, UNVANI, ADRES_1, ADRES_2, POSTA_KODU, ILCE, IL, "
+            "TELEFON_1, VERGI_DAIRESI, VERGI_NO, DATA_YOL) values (:ID, :KOD, :UNVAN, :A1, :A2, :PK, "
+            ":ILCE, :IL, :TEL, :VD, :VN, :YOL)"),
         tr);
     st->setParam(QStringLiteral("ID"), id);
     st->setParam(QStringLiteral("KOD"), code);
@@ -73,24 +74,22 @@ int addCompany(fb::Connection& registry, const QString& code, const QString& tit
     return id;
 }
 
-bool databaseExists(const QString& name, const QString& user, const QString& password)
-{
+bool databaseExists(const QString &name, const QString &user, const QString &password) {
     if (!settings::isServerPath(name))
         return QFileInfo::exists(name);
     try {
         fb::Connection c;
         c.open(name, user, password);
         return true;
-    } catch (const fb::Error&) {
+    } catch (const fb::Error &) {
         return false;
     }
 }
 
-}  // namespace installation
+} // namespace installation
 
-QStringList install(const InstallOptions& o, const std::function<void(const QString&)>& progress)
-{
-    auto say = [&](const QString& s) {
+QStringList install(const InstallOptions &o, const std::function<void(const QString &)> &progress) {
+    auto say = [&](const QString &s) {
         if (progress)
             progress(s);
     };
@@ -121,10 +120,11 @@ QStringList install(const InstallOptions& o, const std::function<void(const QStr
         say(QStringLiteral("Boş şirket veri tabanı oluşturuluyor: %1").arg(templ));
         try {
             schema::createCompanyDatabase(templ, o.dbUser, o.dbPassword);
-        } catch (const Error& e) {
+        } catch (const Error &e) {
             if (!server)
                 throw;
-            throw Error(QStringLiteral("%1\nSunucudaki Bos_Data dizini var ve sunucu oraya yazabiliyor mu?").arg(e.message()));
+            throw Error(QStringLiteral("%1\nSunucudaki Bos_Data dizini var ve sunucu oraya yazabiliyor mu?")
+                            .arg(e.message()));
         }
         fb::Connection c;
         c.open(templ, o.dbUser, o.dbPassword);
@@ -146,7 +146,8 @@ QStringList install(const InstallOptions& o, const std::function<void(const QStr
         const QString dataYol = QStringLiteral("DEMO");
         const QString demoDb = settings::companyDatabaseName(o.dbDir, dataYol);
         if (installation::databaseExists(demoDb, o.dbUser, o.dbPassword)) {
-            skipped << QStringLiteral("%1 zaten var; üzerine yazılmadı.").arg(QDir::toNativeSeparators(demoDb));
+            skipped
+                << QStringLiteral("%1 zaten var; üzerine yazılmadı.").arg(QDir::toNativeSeparators(demoDb));
         } else {
             say(QStringLiteral("Örnek şirket oluşturuluyor: %1").arg(demoDb));
             if (server) {
@@ -165,11 +166,11 @@ QStringList install(const InstallOptions& o, const std::function<void(const QStr
             c.close();
             fb::Connection reg;
             reg.open(registry, o.dbUser, o.dbPassword);
-            installation::addCompany(reg, QStringLiteral("DEMO"), QStringLiteral("Yeşilvadi Süt Ürünleri Ltd. Şti."),
-                                     dataYol);
+            installation::addCompany(reg, QStringLiteral("DEMO"),
+                                     QStringLiteral("Yeşilvadi Süt Ürünleri Ltd. Şti."), dataYol);
         }
     }
     return skipped;
 }
 
-}  // namespace lactora
+} // namespace lactora

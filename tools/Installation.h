@@ -12,7 +12,7 @@ class Connection;
 
 struct InstallOptions {
     QString programDir;
-    QString dbDir;  // plain directory, or "host:/path" on a Firebird server
+    QString dbDir; // plain directory, or "host:/path" on a Firebird server
     QString user;
     QString password;
     bool demo = false;
@@ -24,19 +24,19 @@ struct InstallOptions {
 // company database with its definitions row, Db_Ayar.ini and, on request, a demo
 // company. Nothing that exists is replaced; each such file is reported in the result.
 // Throws lactora::Error on failure.
-QStringList install(const InstallOptions& options, const std::function<void(const QString&)>& progress = {});
+QStringList install(const InstallOptions &options, const std::function<void(const QString &)> &progress = {});
 
 namespace installation {
 // The definitions row of a new company: stopaj 1, Bağkur 2, borsa 0.2 per cent, the other
 // rates 0; two decimals for money and quantities.
-void writeDefaultDefinitions(fb::Connection& company);
+void writeDefaultDefinitions(fb::Connection &company);
 // Adds a user with the hash of the password; returns the new key.
-int addUser(fb::Connection& registry, const QString& name, const QString& password, const QString& fullName);
+int addUser(fb::Connection &registry, const QString &name, const QString &password, const QString &fullName);
 // Adds a company row; returns the new key.
-int addCompany(fb::Connection& registry, const QString& code, const QString& title, const QString& dataYol);
+int addCompany(fb::Connection &registry, const QString &code, const QString &title, const QString &dataYol);
 // Whether a database of that name exists: a local file, or on a server a database that
 // can be attached.
-bool databaseExists(const QString& name, const QString& user, const QString& password);
-}  // namespace installation
+bool databaseExists(const QString &name, const QString &user, const QString &password);
+} // namespace installation
 
-}  // namespace lactora
+} // namespace lactora

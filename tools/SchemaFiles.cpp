@@ -6,16 +6,14 @@
 
 #include <QFile>
 
-static void initSchemaResources()
-{
+static void initSchemaResources() {
     Q_INIT_RESOURCE(schema);
 }
 
 namespace lactora::schema {
 
 namespace {
-QString readResource(const QString& path)
-{
+QString readResource(const QString &path) {
     initSchemaResources();
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -23,33 +21,29 @@ QString readResource(const QString& path)
     return QString::fromUtf8(f.readAll());
 }
 
-void createFromScript(const QString& name, const QString& user, const QString& password, const QString& script)
-{
+void createFromScript(const QString &name, const QString &user, const QString &password,
+                      const QString &script) {
     fb::Connection c;
     c.create(name, user, password);
     runSqlStatements(c, splitSqlScript(script));
     c.close();
 }
-}  // namespace
+} // namespace
 
-QString companyScript()
-{
+QString companyScript() {
     return readResource(QStringLiteral(":/db/company.sql"));
 }
 
-QString registryScript()
-{
+QString registryScript() {
     return readResource(QStringLiteral(":/db/registry.sql"));
 }
 
-void createCompanyDatabase(const QString& name, const QString& user, const QString& password)
-{
+void createCompanyDatabase(const QString &name, const QString &user, const QString &password) {
     createFromScript(name, user, password, companyScript());
 }
 
-void createRegistryDatabase(const QString& name, const QString& user, const QString& password)
-{
+void createRegistryDatabase(const QString &name, const QString &user, const QString &password) {
     createFromScript(name, user, password, registryScript());
 }
 
-}  // namespace lactora::schema
+} // namespace lactora::schema

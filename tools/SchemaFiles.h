@@ -10,7 +10,7 @@ QString registryScript();
 
 // Creates a database file (or, for "host:/path", a database on the server) and runs the
 // schema script in it. Fails if the database already exists.
-void createCompanyDatabase(const QString& name, const QString& user, const QString& password);
-void createRegistryDatabase(const QString& name, const QString& user, const QString& password);
+void createCompanyDatabase(const QString &name, const QString &user, const QString &password);
+void createRegistryDatabase(const QString &name, const QString &user, const QString &password);
 
-}  // namespace lactora::schema
+} // namespace lactora::schema

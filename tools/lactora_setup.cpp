@@ -11,19 +11,20 @@
 #include <iostream>
 #include <string>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("lactora-setup"));
     QCommandLineParser p;
-    p.setApplicationDescription(QStringLiteral("Keta Lactora kurulumu: veri tabanlarını ve ayar dosyasını oluşturur. "
-                                               "İlk kullanıcının şifresi standart girişten okunur."));
+    p.setApplicationDescription(
+        QStringLiteral("Keta Lactora kurulumu: veri tabanlarını ve ayar dosyasını oluşturur. "
+                       "İlk kullanıcının şifresi standart girişten okunur."));
     p.addHelpOption();
     QCommandLineOption programDir(QStringLiteral("program-dir"), QStringLiteral("Programın dizini."),
                                   QStringLiteral("DIR"));
-    QCommandLineOption dbDir(QStringLiteral("db-dir"), QStringLiteral("Veri tabanı dizini (veya sunucu:/yol)."),
-                             QStringLiteral("DIR"));
-    QCommandLineOption user(QStringLiteral("user"), QStringLiteral("İlk kullanıcının adı."), QStringLiteral("NAME"));
+    QCommandLineOption dbDir(QStringLiteral("db-dir"),
+                             QStringLiteral("Veri tabanı dizini (veya sunucu:/yol)."), QStringLiteral("DIR"));
+    QCommandLineOption user(QStringLiteral("user"), QStringLiteral("İlk kullanıcının adı."),
+                            QStringLiteral("NAME"));
     QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Örnek verili bir şirket de oluşturur."));
     p.addOptions({programDir, dbDir, user, demo});
     p.process(app);
@@ -46,12 +47,11 @@ int main(int argc, char** argv)
     o.demo = p.isSet(demo);
     QTextStream out(stdout);
     try {
-        const QStringList skipped =
-            lactora::install(o, [&](const QString& s) { out << s << Qt::endl; });
-        for (const QString& s : skipped)
+        const QStringList skipped = lactora::install(o, [&](const QString &s) { out << s << Qt::endl; });
+        for (const QString &s : skipped)
             out << s << Qt::endl;
         out << "Kurulum tamam: " << QDir::toNativeSeparators(o.programDir) << Qt::endl;
-    } catch (const lactora::Error& e) {
+    } catch (const lactora::Error &e) {
         std::fprintf(stderr, "Hata: %s\n", e.what());
         return 1;
     }

@@ -5,51 +5,45 @@
 
 namespace lactora::conventions {
 
-void startRow(Dataset& dataset, const QVariantMap& values)
-{
+void startRow(Dataset &dataset, const QVariantMap &values) {
     dataset.append();
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         dataset.setValue(it.key(), it.value());
     dataset.post();
 }
 
-void refreshAfterChange(Dataset& dataset)
-{
+void refreshAfterChange(Dataset &dataset) {
     dataset.refreshRow();
 }
 
-void confirm(Dataset* entry, fb::Transaction& transaction, std::initializer_list<Dataset*> fullRefresh)
-{
+void confirm(Dataset *entry, fb::Transaction &transaction, std::initializer_list<Dataset *> fullRefresh) {
     if (entry && entry->isEditing())
         entry->post();
     transaction.commitRetaining();
-    for (Dataset* d : fullRefresh)
+    for (Dataset *d : fullRefresh)
         if (d->isOpen())
             d->fullRefresh();
 }
 
-void abandon(Dataset* entry, fb::Transaction& transaction, std::initializer_list<Dataset*> fullRefresh)
-{
+void abandon(Dataset *entry, fb::Transaction &transaction, std::initializer_list<Dataset *> fullRefresh) {
     if (entry && entry->isEditing())
         entry->cancel();
     transaction.rollbackRetaining();
-    for (Dataset* d : fullRefresh)
+    for (Dataset *d : fullRefresh)
         if (d->isOpen())
             d->fullRefresh();
 }
 
-void deleteFromList(Dataset& list)
-{
+void deleteFromList(Dataset &list) {
     list.remove();
     list.transaction().commitRetaining();
     list.fullRefresh();
 }
 
-void runQuery(Dataset& dataset, const QStringList& lines, const QVariantMap& params)
-{
+void runQuery(Dataset &dataset, const QStringList &lines, const QVariantMap &params) {
     dataset.close();
     dataset.clearSql();
-    for (const QString& l : lines)
+    for (const QString &l : lines)
         dataset.addSqlLine(l);
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         dataset.setParam(it.key(), it.value());
@@ -57,8 +51,7 @@ void runQuery(Dataset& dataset, const QStringList& lines, const QVariantMap& par
     dataset.open();
 }
 
-bool probe(Dataset& probeDataset, const QString& line, const QVariant& firstParam)
-{
+bool probe(Dataset &probeDataset, const QString &line, const QVariant &firstParam) {
     probeDataset.close();
     probeDataset.clearSql();
     probeDataset.addSqlLine(line);
@@ -70,4 +63,4 @@ bool probe(Dataset& probeDataset, const QString& line, const QVariant& firstPara
     return found;
 }
 
-}  // namespace lactora::conventions
+} // namespace lactora::conventions

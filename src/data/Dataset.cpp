@@ -5,52 +5,45 @@
 
 namespace lactora {
 
-Dataset::Dataset(const QString& name, fb::Transaction& transaction, QObject* parent)
-    : QObject(parent), name_(name), transaction_(transaction)
-{
+Dataset::Dataset(const QString &name, fb::Transaction &transaction, QObject *parent)
+    : QObject(parent), name_(name), transaction_(transaction) {
     setObjectName(name);
 }
 
 Dataset::~Dataset() = default;
 
-void Dataset::setSql(const QStringList& lines)
-{
+void Dataset::setSql(const QStringList &lines) {
     sql_ = lines;
 }
 
-void Dataset::clearSql()
-{
+void Dataset::clearSql() {
     sql_.clear();
 }
 
-void Dataset::addSqlLine(const QString& line)
-{
+void Dataset::addSqlLine(const QString &line) {
     sql_.append(line);
 }
 
-void Dataset::setTable(const TableSpec* table, Access access)
-{
+void Dataset::setTable(const TableSpec *table, Access access) {
     table_ = table;
     access_ = access;
-    for (auto& p : own_)
+    for (auto &p : own_)
         p.reset();
 }
 
-void Dataset::setRefreshSql(const QStringList& lines)
-{
+void Dataset::setRefreshSql(const QStringList &lines) {
     refreshSql_ = lines;
     own_[static_cast<int>(Stmt::Refresh)].reset();
 }
 
-fb::Statement& Dataset::statement(Stmt kind)
-{
-    auto& conn = transaction_.connection();
+fb::Statement &Dataset::statement(Stmt kind) {
+    auto &conn = transaction_.connection();
     if (ownGeneration_ != conn.generation()) {
-        for (auto& p : own_)
+        for (auto &p : own_)
             p.reset();
         ownGeneration_ = conn.generation();
     }
-    auto& slot = own_[static_cast<int>(kind)];
+    auto &slot = own_[static_cast<int>(kind)];
     if (!slot) {
         QString sql;
         switch (kind) {
@@ -76,18 +69,15 @@ fb::Statement& Dataset::statement(Stmt kind)
     return *slot;
 }
 
-void Dataset::setParam(const QString& name, const QVariant& value)
-{
+void Dataset::setParam(const QString &name, const QVariant &value) {
     params_.insert(name.toUpper(), value);
 }
 
-QVariant Dataset::param(const QString& name) const
-{
+QVariant Dataset::param(const QString &name) const {
     return params_.value(name.toUpper());
 }
 
-void Dataset::prepare()
-{
+void Dataset::prepare() {
     const QString text = sqlText();
     const int generation = transaction_.connection().generation();
     if (!select_ || preparedText_ != text || preparedGeneration_ != generation) {
@@ -99,13 +89,11 @@ void Dataset::prepare()
     }
 }
 
-QStringList Dataset::paramNames() const
-{
+QStringList Dataset::paramNames() const {
     return select_ ? select_->paramNames() : QStringList();
 }
 
-void Dataset::setParamAt(int index, const QVariant& value)
-{
+void Dataset::setParamAt(int index, const QVariant &value) {
     prepare();
     const QStringList names = select_->paramNames();
     if (index < 0 || index >= names.size())
@@ -113,8 +101,7 @@ void Dataset::setParamAt(int index, const QVariant& value)
     setParam(names[index], value);
 }
 
-void Dataset::setMaster(Dataset* master)
-{
+void Dataset::setMaster(Dataset *master) {
     if (master_)
         disconnect(master_, nullptr, this, nullptr);
     master_ = master;
@@ -124,8 +111,7 @@ void Dataset::setMaster(Dataset* master)
     }
 }
 
-void Dataset::masterChanged()
-{
+void Dataset::masterChanged() {
     if (!isOpen())
         return;
     if (isEditing())
@@ -133,12 +119,11 @@ void Dataset::masterChanged()
     openCursor(true);
 }
 
-void Dataset::applyParams(fb::Statement& st) const
-{
+void Dataset::applyParams(fb::Statement &st) const {
     st.clearParams();
-    const QStringList& names = st.paramNames();
+    const QStringList &names = st.paramNames();
     for (int i = 0; i < names.size(); ++i) {
-        const QString& n = names[i];
+        const QString &n = names[i];
         if (master_ && master_->hasField(n))
             st.setParam(i, master_->value(n));
         else
@@ -146,18 +131,15 @@ void Dataset::applyParams(fb::Statement& st) const
     }
 }
 
-void Dataset::open()
-{
+void Dataset::open() {
     openCursor(true);
 }
 
-void Dataset::openEmpty()
-{
+void Dataset::openEmpty() {
     openCursor(false);
 }
 
-void Dataset::openCursor(bool execute)
-{
+void Dataset::openCursor(bool execute) {
     prepare();
     emit aboutToReset();
     select_->closeCursor();
@@ -207,8 +189,7 @@ void Dataset::openCursor(bool execute)
         std::rethrow_exception(failure);
 }
 
-void Dataset::close()
-{
+void Dataset::close() {
     if (state_ == State::Inactive)
         return;
     emit aboutToReset();
@@ -223,13 +204,11 @@ void Dataset::close()
     emit currentRowChanged(-1);
 }
 
-bool Dataset::canFetchMore() const
-{
+bool Dataset::canFetchMore() const {
     return cursorOpen_ && select_ && select_->isCursorOpen();
 }
 
-int Dataset::fetchMore(int count)
-{
+int Dataset::fetchMore(int count) {
     if (!canFetchMore())
         return 0;
     QVector<QVector<QVariant>> batch;
@@ -256,44 +235,37 @@ int Dataset::fetchMore(int count)
     return static_cast<int>(batch.size());
 }
 
-void Dataset::fetchAll()
-{
+void Dataset::fetchAll() {
     while (fetchMore(4096) > 0) {
     }
 }
 
-int Dataset::fieldIndex(const QString& name) const
-{
+int Dataset::fieldIndex(const QString &name) const {
     return fieldIndex_.value(name.toUpper(), -1);
 }
 
-QVariant Dataset::value(int row, int field) const
-{
+QVariant Dataset::value(int row, int field) const {
     if (row < 0 || row >= rows_.size() || field < 0 || field >= fields_.size())
         return QVariant();
     return rows_[row][field];
 }
 
-QVariant Dataset::value(const QString& field) const
-{
+QVariant Dataset::value(const QString &field) const {
     return value(current_, fieldIndex(field));
 }
 
-int Dataset::fieldScale(int field) const
-{
+int Dataset::fieldScale(int field) const {
     return field >= 0 && field < fieldScale_.size() ? fieldScale_[field] : 0;
 }
 
-void Dataset::moveTo(int row)
-{
+void Dataset::moveTo(int row) {
     if (row == current_)
         return;
     current_ = row;
     emit currentRowChanged(current_);
 }
 
-void Dataset::setCurrentRow(int row)
-{
+void Dataset::setCurrentRow(int row) {
     if (row < 0 || row >= rowCount() || row == current_)
         return;
     if (isEditing())
@@ -301,29 +273,26 @@ void Dataset::setCurrentRow(int row)
     moveTo(row);
 }
 
-bool Dataset::first()
-{
+bool Dataset::first() {
     if (rows_.isEmpty())
         return false;
     setCurrentRow(0);
     return true;
 }
 
-bool Dataset::next()
-{
+bool Dataset::next() {
     if (current_ + 1 >= rowCount() && fetchMore() == 0)
         return false;
     setCurrentRow(current_ + 1);
     return true;
 }
 
-bool Dataset::sameValue(const QVariant& a, const QVariant& b)
-{
+bool Dataset::sameValue(const QVariant &a, const QVariant &b) {
     if (a.isNull() || b.isNull())
         return a.isNull() && b.isNull();
     const QMetaType dec = QMetaType::fromType<Decimal>();
     if (a.metaType() == dec || b.metaType() == dec) {
-        auto asDecimal = [&](const QVariant& v) -> std::optional<Decimal> {
+        auto asDecimal = [&](const QVariant &v) -> std::optional<Decimal> {
             if (v.metaType() == dec)
                 return v.value<Decimal>();
             return Decimal::parse(v.toString());
@@ -331,9 +300,10 @@ bool Dataset::sameValue(const QVariant& a, const QVariant& b)
         const auto x = asDecimal(a), y = asDecimal(b);
         return x && y && *x == *y;
     }
-    const auto isInt = [](const QVariant& v) {
+    const auto isInt = [](const QVariant &v) {
         const int t = v.typeId();
-        return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt || t == QMetaType::Short;
+        return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt ||
+               t == QMetaType::Short;
     };
     if (isInt(a) && isInt(b))
         return a.toLongLong() == b.toLongLong();
@@ -345,8 +315,7 @@ bool Dataset::sameValue(const QVariant& a, const QVariant& b)
     return a == b;
 }
 
-bool Dataset::locate(const QString& field, const QVariant& value)
-{
+bool Dataset::locate(const QString &field, const QVariant &value) {
     const int f = fieldIndex(field);
     if (f < 0)
         return false;
@@ -360,18 +329,15 @@ bool Dataset::locate(const QString& field, const QVariant& value)
     }
 }
 
-int Dataset::keyField() const
-{
+int Dataset::keyField() const {
     return table_ ? fieldIndex(table_->key) : -1;
 }
 
-QVariant Dataset::keyValue(int row) const
-{
+QVariant Dataset::keyValue(int row) const {
     return value(row, keyField());
 }
 
-void Dataset::requireTable(bool forWrite) const
-{
+void Dataset::requireTable(bool forWrite) const {
     if (!isOpen())
         throw fb::Error(QStringLiteral("%1 açık değil.").arg(name_));
     if (!table_ || access_ == Access::ReadOnly || (forWrite && access_ != Access::ReadWrite))
@@ -380,20 +346,18 @@ void Dataset::requireTable(bool forWrite) const
         throw fb::Error(QStringLiteral("%1: anahtar alanı %2 sorguda yok.").arg(name_, table_->key));
 }
 
-void Dataset::setState(State s)
-{
+void Dataset::setState(State s) {
     if (state_ == s)
         return;
     state_ = s;
     emit stateChanged();
 }
 
-void Dataset::append()
-{
+void Dataset::append() {
     requireTable(true);
     if (isEditing())
         post();
-    fb::Statement& gen = statement(Stmt::Generator);
+    fb::Statement &gen = statement(Stmt::Generator);
     gen.execute(transaction_);
     const QVariant key = gen.value(0);
     QVector<QVariant> row(fields_.size());
@@ -408,8 +372,7 @@ void Dataset::append()
     moveTo(r);
 }
 
-void Dataset::edit()
-{
+void Dataset::edit() {
     if (isEditing())
         return;
     requireTable(true);
@@ -420,28 +383,25 @@ void Dataset::edit()
     setState(State::Edit);
 }
 
-void Dataset::setValue(const QString& field, const QVariant& value)
-{
+void Dataset::setValue(const QString &field, const QVariant &value) {
     const int f = fieldIndex(field);
     if (f < 0)
         throw fb::Error(QStringLiteral("%1: %2 alanı yok.").arg(name_, field));
     setValue(f, value);
 }
 
-void Dataset::setValue(int field, const QVariant& value)
-{
+void Dataset::setValue(int field, const QVariant &value) {
     if (!isEditing())
         edit();
     rows_[current_][field] = value;
     emit rowChanged(current_);
 }
 
-void Dataset::writeRow(fb::Statement& st, int row) const
-{
+void Dataset::writeRow(fb::Statement &st, int row) const {
     st.clearParams();
-    const QStringList& names = st.paramNames();
+    const QStringList &names = st.paramNames();
     for (int i = 0; i < names.size(); ++i) {
-        const QString& n = names[i];
+        const QString &n = names[i];
         if (n == table_->oldKeyParam())
             st.setParam(i, state_ == State::Edit ? oldKey_ : keyValue(row));
         else
@@ -449,12 +409,11 @@ void Dataset::writeRow(fb::Statement& st, int row) const
     }
 }
 
-void Dataset::post()
-{
+void Dataset::post() {
     if (!isEditing())
         return;
     requireTable(true);
-    fb::Statement& st = statement(state_ == State::Insert ? Stmt::Insert : Stmt::Update);
+    fb::Statement &st = statement(state_ == State::Insert ? Stmt::Insert : Stmt::Update);
     writeRow(st, current_);
     st.execute(transaction_);
     backup_.clear();
@@ -462,14 +421,13 @@ void Dataset::post()
     reread(current_);
 }
 
-bool Dataset::reread(int row)
-{
+bool Dataset::reread(int row) {
     if (refreshSql_.isEmpty() || row < 0)
         return true;
-    fb::Statement* st = &statement(Stmt::Refresh);
-    const QStringList& names = st->paramNames();
+    fb::Statement *st = &statement(Stmt::Refresh);
+    const QStringList &names = st->paramNames();
     for (int i = 0; i < names.size(); ++i) {
-        const QString& n = names[i];
+        const QString &n = names[i];
         if (table_ && n == table_->oldKeyParam())
             st->setParam(i, keyValue(row));
         else if (master_ && master_->hasField(n))
@@ -482,8 +440,8 @@ bool Dataset::reread(int row)
     st->open(transaction_);
     const bool found = st->fetch();
     if (found) {
-        QVector<QVariant>& target = rows_[row];
-        const QStringList& cols = st->columnNames();
+        QVector<QVariant> &target = rows_[row];
+        const QStringList &cols = st->columnNames();
         for (int c = 0; c < cols.size(); ++c) {
             const int f = fieldIndex(cols[c]);
             if (f >= 0)
@@ -502,8 +460,7 @@ bool Dataset::reread(int row)
     return found;
 }
 
-void Dataset::cancel()
-{
+void Dataset::cancel() {
     if (state_ == State::Insert) {
         const int r = current_;
         setState(State::Browse);
@@ -520,8 +477,7 @@ void Dataset::cancel()
     }
 }
 
-void Dataset::remove()
-{
+void Dataset::remove() {
     if (state_ == State::Insert) {
         cancel();
         return;
@@ -531,7 +487,7 @@ void Dataset::remove()
         throw fb::Error(QStringLiteral("%1: silinecek kayıt yok.").arg(name_));
     if (state_ == State::Edit)
         cancel();
-    fb::Statement& st = statement(Stmt::Delete);
+    fb::Statement &st = statement(Stmt::Delete);
     st.clearParams();
     st.setParam(table_->oldKeyParam(), keyValue(current_));
     st.execute(transaction_);
@@ -543,16 +499,14 @@ void Dataset::remove()
     emit currentRowChanged(current_);
 }
 
-void Dataset::refreshRow()
-{
+void Dataset::refreshRow() {
     if (isEditing())
         post();
     else
         reread(current_);
 }
 
-void Dataset::fullRefresh()
-{
+void Dataset::fullRefresh() {
     if (isEditing())
         post();
     const int kf = keyField();
@@ -572,4 +526,4 @@ void Dataset::fullRefresh()
     }
 }
 
-}  // namespace lactora
+} // namespace lactora

@@ -14,7 +14,7 @@ namespace lactora {
 namespace fb {
 class Statement;
 class Transaction;
-}  // namespace fb
+} // namespace fb
 
 // Rows of one select statement, read on demand through one transaction, with a current
 // row and, when a table is set, the insert, update, delete and re-read statements of that
@@ -24,43 +24,43 @@ class Dataset : public QObject {
 public:
     enum class State { Inactive, Browse, Insert, Edit };
 
-    Dataset(const QString& name, fb::Transaction& transaction, QObject* parent = nullptr);
+    Dataset(const QString &name, fb::Transaction &transaction, QObject *parent = nullptr);
     ~Dataset() override;
 
-    const QString& name() const { return name_; }
-    fb::Transaction& transaction() const { return transaction_; }
+    const QString &name() const { return name_; }
+    fb::Transaction &transaction() const { return transaction_; }
 
     // The select statement, as lines joined by line breaks.
-    const QStringList& sql() const { return sql_; }
-    void setSql(const QStringList& lines);
+    const QStringList &sql() const { return sql_; }
+    void setSql(const QStringList &lines);
     void clearSql();
-    void addSqlLine(const QString& line);
+    void addSqlLine(const QString &line);
     QString sqlText() const { return sql_.join(u'\n'); }
 
     // What the dataset may do with the rows of its table: find them by key only, delete
     // them, or also insert and update them.
     enum class Access { ReadOnly, DeleteOnly, ReadWrite };
-    void setTable(const TableSpec* table, Access access = Access::ReadWrite);
-    const TableSpec* table() const { return table_; }
+    void setTable(const TableSpec *table, Access access = Access::ReadWrite);
+    const TableSpec *table() const { return table_; }
     // Statement that fetches the current row again by ":OLD_<key>".
-    void setRefreshSql(const QStringList& lines);
+    void setRefreshSql(const QStringList &lines);
     // When the re-read finds the row gone, drop it from the rows instead of keeping it.
     void setDropMissingOnRefresh(bool drop) { dropMissing_ = drop; }
 
     // Parameters by name (letter case ignored). Values given here stay until changed.
-    void setParam(const QString& name, const QVariant& value);
-    QVariant param(const QString& name) const;
+    void setParam(const QString &name, const QVariant &value);
+    QVariant param(const QString &name) const;
     void clearParams() { params_.clear(); }
     // Prepares the select statement; afterwards its parameter names are known.
     void prepare();
     QStringList paramNames() const;
     // Sets the parameter at a position of the prepared statement (0 is the first).
-    void setParamAt(int index, const QVariant& value);
+    void setParamAt(int index, const QVariant &value);
 
     // Parameters that the master's current row supplies (fields of the same name). The
     // dataset is read again whenever the master's current row changes.
-    void setMaster(Dataset* master);
-    Dataset* master() const { return master_; }
+    void setMaster(Dataset *master);
+    Dataset *master() const { return master_; }
 
     void open();
     // Prepares the statement and knows its fields, but reads no row.
@@ -77,26 +77,26 @@ public:
     int fetchMore(int count = 256);
     void fetchAll();
 
-    const QStringList& fieldNames() const { return fields_; }
-    int fieldIndex(const QString& name) const;  // -1 when missing, letter case ignored
-    bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
+    const QStringList &fieldNames() const { return fields_; }
+    int fieldIndex(const QString &name) const; // -1 when missing, letter case ignored
+    bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
     QVariant value(int row, int field) const;
-    QVariant value(const QString& field) const;  // of the current row; invalid when none
+    QVariant value(const QString &field) const; // of the current row; invalid when none
     // Decimal places of a numeric field as the database declares them.
     int fieldScale(int field) const;
 
     int currentRow() const { return current_; }
     void setCurrentRow(int row);
     bool first();
-    bool next();  // false past the last row
-    bool locate(const QString& field, const QVariant& value);
+    bool next(); // false past the last row
+    bool locate(const QString &field, const QVariant &value);
 
     // Starts a row: its key is drawn from the generator now, before any value is typed.
     void append();
     void edit();
     // Sets a field of the current row, starting an edit when browsing.
-    void setValue(const QString& field, const QVariant& value);
-    void setValue(int field, const QVariant& value);
+    void setValue(const QString &field, const QVariant &value);
+    void setValue(int field, const QVariant &value);
     // Writes a pending insert or update and re-reads the row.
     void post();
     void cancel();
@@ -107,7 +107,7 @@ public:
     // Runs the select again and goes back to the row that was current, by its key.
     void fullRefresh();
 
-    static bool sameValue(const QVariant& a, const QVariant& b);
+    static bool sameValue(const QVariant &a, const QVariant &b);
 
 signals:
     void aboutToReset();
@@ -123,27 +123,27 @@ signals:
 private:
     void masterChanged();
     void openCursor(bool execute);
-    void applyParams(fb::Statement& st) const;
+    void applyParams(fb::Statement &st) const;
     QVariant keyValue(int row) const;
     int keyField() const;
     void requireTable(bool forWrite) const;
-    void writeRow(fb::Statement& st, int row) const;
+    void writeRow(fb::Statement &st, int row) const;
     bool reread(int row);
     void setState(State s);
     enum class Stmt { Generator, Insert, Update, Delete, Refresh, Count };
     // The dataset's own prepared write and re-read statements, made on first use.
-    fb::Statement& statement(Stmt kind);
+    fb::Statement &statement(Stmt kind);
     void moveTo(int row);
 
     QString name_;
-    fb::Transaction& transaction_;
+    fb::Transaction &transaction_;
     QStringList sql_;
     QStringList refreshSql_;
-    const TableSpec* table_ = nullptr;
+    const TableSpec *table_ = nullptr;
     Access access_ = Access::ReadOnly;
     bool dropMissing_ = false;
     QHash<QString, QVariant> params_;
-    Dataset* master_ = nullptr;
+    Dataset *master_ = nullptr;
 
     std::shared_ptr<fb::Statement> select_;
     QString preparedText_;
@@ -151,7 +151,7 @@ private:
     std::shared_ptr<fb::Statement> own_[static_cast<int>(Stmt::Count)];
     int ownGeneration_ = -1;
     bool cursorOpen_ = false;
-    const fb::Statement* fieldsOf_ = nullptr;
+    const fb::Statement *fieldsOf_ = nullptr;
     QStringList fields_;
     QHash<QString, int> fieldIndex_;
     QVector<int> fieldScale_;
@@ -162,4 +162,4 @@ private:
     QVariant oldKey_;
 };
 
-}  // namespace lactora
+} // namespace lactora

@@ -9,8 +9,8 @@
 
 namespace lactora {
 
-DatasetModel::DatasetModel(Dataset* dataset, QObject* parent) : QAbstractTableModel(parent), dataset_(dataset)
-{
+DatasetModel::DatasetModel(Dataset *dataset, QObject *parent)
+    : QAbstractTableModel(parent), dataset_(dataset) {
     connect(dataset, &Dataset::aboutToReset, this, [this] { beginResetModel(); });
     connect(dataset, &Dataset::resetDone, this, [this] {
         resolveFields();
@@ -28,8 +28,7 @@ DatasetModel::DatasetModel(Dataset* dataset, QObject* parent) : QAbstractTableMo
     resolveFields();
 }
 
-void DatasetModel::resolveFields()
-{
+void DatasetModel::resolveFields() {
     formats_.clear();
     headers_.clear();
     if (!dataset_)
@@ -46,8 +45,7 @@ void DatasetModel::resolveFields()
     }
 }
 
-void DatasetModel::setFieldFormat(const QString& field, const NumberFormat* format)
-{
+void DatasetModel::setFieldFormat(const QString &field, const NumberFormat *format) {
     pendingFormats_.insert(field.toUpper(), format);
     connect(format, &NumberFormat::changed, this, [this] {
         if (rowCount() > 0)
@@ -56,28 +54,24 @@ void DatasetModel::setFieldFormat(const QString& field, const NumberFormat* form
     resolveFields();
 }
 
-void DatasetModel::setHeader(const QString& field, const QString& caption)
-{
+void DatasetModel::setHeader(const QString &field, const QString &caption) {
     pendingHeaders_.insert(field.toUpper(), caption);
     resolveFields();
 }
 
-int DatasetModel::rowCount(const QModelIndex& parent) const
-{
+int DatasetModel::rowCount(const QModelIndex &parent) const {
     return parent.isValid() || !dataset_ ? 0 : dataset_->rowCount();
 }
 
-int DatasetModel::columnCount(const QModelIndex& parent) const
-{
+int DatasetModel::columnCount(const QModelIndex &parent) const {
     return parent.isValid() || !dataset_ ? 0 : static_cast<int>(dataset_->fieldNames().size());
 }
 
-QString DatasetModel::displayText(int row, int column) const
-{
+QString DatasetModel::displayText(int row, int column) const {
     const QVariant v = dataset_->value(row, column);
     if (v.isNull())
         return {};
-    if (const NumberFormat* f = formats_.value(column, nullptr))
+    if (const NumberFormat *f = formats_.value(column, nullptr))
         return f->format(v);
     if (v.metaType() == QMetaType::fromType<Decimal>())
         return NumberFormat::formatWithPattern(v.value<Decimal>(), {}, v.value<Decimal>().scale(),
@@ -94,8 +88,7 @@ QString DatasetModel::displayText(int row, int column) const
     }
 }
 
-QVariant DatasetModel::data(const QModelIndex& index, int role) const
-{
+QVariant DatasetModel::data(const QModelIndex &index, int role) const {
     if (!dataset_ || !index.isValid())
         return {};
     switch (role) {
@@ -105,8 +98,8 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
         return dataset_->value(index.row(), index.column());
     case Qt::TextAlignmentRole: {
         const QVariant v = dataset_->value(index.row(), index.column());
-        const bool numeric = v.metaType() == QMetaType::fromType<Decimal>() || v.typeId() == QMetaType::Int
-                             || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double;
+        const bool numeric = v.metaType() == QMetaType::fromType<Decimal>() || v.typeId() == QMetaType::Int ||
+                             v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double;
         return numeric ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
     }
     default:
@@ -114,8 +107,7 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
     }
 }
 
-QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
+QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole || !dataset_)
         return {};
     if (orientation == Qt::Vertical)
@@ -123,8 +115,7 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
     return headers_.value(section, dataset_->fieldNames().value(section));
 }
 
-bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int role)
-{
+bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int role) {
     if (!dataset_ || !index.isValid() || role != Qt::EditRole || !editable_)
         return false;
     dataset_->setCurrentRow(index.row());
@@ -132,23 +123,20 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
     return true;
 }
 
-Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const
-{
+Qt::ItemFlags DatasetModel::flags(const QModelIndex &index) const {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     if (editable_)
         f |= Qt::ItemIsEditable;
     return f;
 }
 
-bool DatasetModel::canFetchMore(const QModelIndex& parent) const
-{
+bool DatasetModel::canFetchMore(const QModelIndex &parent) const {
     return !parent.isValid() && dataset_ && dataset_->canFetchMore();
 }
 
-void DatasetModel::fetchMore(const QModelIndex& parent)
-{
+void DatasetModel::fetchMore(const QModelIndex &parent) {
     if (!parent.isValid() && dataset_)
         dataset_->fetchMore(256);
 }
 
-}  // namespace lactora
+} // namespace lactora

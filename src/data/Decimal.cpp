@@ -9,22 +9,19 @@ namespace {
 
 using i128 = __int128;
 
-constexpr i128 pow10i(int n)
-{
+constexpr i128 pow10i(int n) {
     i128 r = 1;
     while (n-- > 0)
         r *= 10;
     return r;
 }
 
-bool fits(i128 v)
-{
+bool fits(i128 v) {
     return v >= INT64_MIN && v <= INT64_MAX;
 }
 
 // Divides rounding half away from zero.
-i128 divRound(i128 v, i128 d)
-{
+i128 divRound(i128 v, i128 d) {
     i128 q = v / d;
     i128 r = v % d;
     if (r < 0)
@@ -34,15 +31,13 @@ i128 divRound(i128 v, i128 d)
     return q;
 }
 
-i128 scaledTo(const Decimal& d, int scale)
-{
+i128 scaledTo(const Decimal &d, int scale) {
     return static_cast<i128>(d.units()) * pow10i(scale - d.scale());
 }
 
-}  // namespace
+} // namespace
 
-std::optional<Decimal> Decimal::parse(const QString& input)
-{
+std::optional<Decimal> Decimal::parse(const QString &input) {
     QString t;
     t.reserve(input.size());
     for (QChar c : input)
@@ -80,7 +75,7 @@ std::optional<Decimal> Decimal::parse(const QString& input)
         if (c == u'.' || c == u',') {
             if (seenSep)
                 return std::nullopt;
-            continue;  // grouping
+            continue; // grouping
         }
         if (c < u'0' || c > u'9')
             return std::nullopt;
@@ -103,16 +98,14 @@ std::optional<Decimal> Decimal::parse(const QString& input)
     return Decimal(static_cast<std::int64_t>(v), static_cast<int>(fracPart.size()));
 }
 
-Decimal Decimal::fromDouble(double v, int scale)
-{
+Decimal Decimal::fromDouble(double v, int scale) {
     const double scaled = std::round(v * std::pow(10.0, scale));
     if (!std::isfinite(scaled) || std::fabs(scaled) > 9.2e18)
         throw std::overflow_error("Sayı çok büyük");
     return Decimal(static_cast<std::int64_t>(scaled), scale);
 }
 
-std::optional<Decimal> Decimal::rescaled(int scale) const
-{
+std::optional<Decimal> Decimal::rescaled(int scale) const {
     if (scale < 0 || scale > MaxScale)
         return std::nullopt;
     i128 v;
@@ -125,8 +118,7 @@ std::optional<Decimal> Decimal::rescaled(int scale) const
     return Decimal(static_cast<std::int64_t>(v), scale);
 }
 
-std::optional<Decimal> Decimal::plus(const Decimal& o) const
-{
+std::optional<Decimal> Decimal::plus(const Decimal &o) const {
     const int s = std::max(scale_, o.scale_);
     const i128 v = scaledTo(*this, s) + scaledTo(o, s);
     if (!fits(v))
@@ -134,13 +126,11 @@ std::optional<Decimal> Decimal::plus(const Decimal& o) const
     return Decimal(static_cast<std::int64_t>(v), s);
 }
 
-std::optional<Decimal> Decimal::minus(const Decimal& o) const
-{
+std::optional<Decimal> Decimal::minus(const Decimal &o) const {
     return plus(Decimal(-o.units_, o.scale_));
 }
 
-std::optional<Decimal> Decimal::times(const Decimal& o) const
-{
+std::optional<Decimal> Decimal::times(const Decimal &o) const {
     i128 v = static_cast<i128>(units_) * o.units_;
     int s = scale_ + o.scale_;
     for (; s > MaxScale; --s)
@@ -153,31 +143,29 @@ std::optional<Decimal> Decimal::times(const Decimal& o) const
     return Decimal(static_cast<std::int64_t>(v), s);
 }
 
-Decimal Decimal::operator+(const Decimal& o) const
-{
+Decimal Decimal::operator+(const Decimal &o) const {
     auto r = plus(o);
     if (!r)
         throw std::overflow_error("Sayı çok büyük");
     return *r;
 }
 
-Decimal Decimal::operator-(const Decimal& o) const
-{
+Decimal Decimal::operator-(const Decimal &o) const {
     auto r = minus(o);
     if (!r)
         throw std::overflow_error("Sayı çok büyük");
     return *r;
 }
 
-std::strong_ordering Decimal::operator<=>(const Decimal& o) const
-{
+std::strong_ordering Decimal::operator<=>(const Decimal &o) const {
     const int s = std::max(scale_, o.scale_);
     const i128 a = scaledTo(*this, s), b = scaledTo(o, s);
-    return a < b ? std::strong_ordering::less : a > b ? std::strong_ordering::greater : std::strong_ordering::equal;
+    return a < b   ? std::strong_ordering::less
+           : a > b ? std::strong_ordering::greater
+                   : std::strong_ordering::equal;
 }
 
-QString Decimal::integerDigits() const
-{
+QString Decimal::integerDigits() const {
     i128 v = units_;
     if (v < 0)
         v = -v;
@@ -185,8 +173,7 @@ QString Decimal::integerDigits() const
     return QString::number(static_cast<qulonglong>(v));
 }
 
-QString Decimal::fractionDigits() const
-{
+QString Decimal::fractionDigits() const {
     if (scale_ == 0)
         return {};
     i128 v = units_;
@@ -196,8 +183,7 @@ QString Decimal::fractionDigits() const
     return QString::number(static_cast<qulonglong>(v)).rightJustified(scale_, u'0');
 }
 
-QString Decimal::toString() const
-{
+QString Decimal::toString() const {
     QString s = units_ < 0 ? QStringLiteral("-") : QString();
     s += integerDigits();
     if (scale_ > 0)
@@ -205,19 +191,16 @@ QString Decimal::toString() const
     return s;
 }
 
-double Decimal::toDouble() const
-{
+double Decimal::toDouble() const {
     // Through text: the nearest double to the exact value.
     return toString().toDouble();
 }
 
-std::int64_t Decimal::integerPart() const
-{
+std::int64_t Decimal::integerPart() const {
     return static_cast<std::int64_t>(static_cast<i128>(units_) / pow10i(scale_));
 }
 
-void registerDecimalType()
-{
+void registerDecimalType() {
     static const bool done = [] {
         QMetaType::registerConverter<Decimal, double>(&Decimal::toDouble);
         QMetaType::registerConverter<Decimal, QString>(&Decimal::toString);
@@ -226,4 +209,4 @@ void registerDecimalType()
     Q_UNUSED(done);
 }
 
-}  // namespace lactora
+} // namespace lactora

@@ -23,7 +23,7 @@ public:
     // separator followed by exactly three digits is taken as a decimal separator unless
     // grouping is evident; blanks are ignored. Returns nothing for text that is no number
     // or does not fit in 64 bits.
-    static std::optional<Decimal> parse(const QString& text);
+    static std::optional<Decimal> parse(const QString &text);
     // Rounds a double to the given scale (for values that come from the user as doubles).
     static Decimal fromDouble(double v, int scale);
 
@@ -36,17 +36,17 @@ public:
     std::optional<Decimal> rescaled(int scale) const;
     Decimal abs() const { return Decimal(units_ < 0 ? -units_ : units_, scale_); }
 
-    std::optional<Decimal> plus(const Decimal& o) const;
-    std::optional<Decimal> minus(const Decimal& o) const;
+    std::optional<Decimal> plus(const Decimal &o) const;
+    std::optional<Decimal> minus(const Decimal &o) const;
     // Exact product (scales add); nothing on overflow.
-    std::optional<Decimal> times(const Decimal& o) const;
+    std::optional<Decimal> times(const Decimal &o) const;
 
-    Decimal operator+(const Decimal& o) const;  // throws std::overflow_error on overflow
-    Decimal operator-(const Decimal& o) const;
-    Decimal& operator+=(const Decimal& o) { return *this = *this + o; }
+    Decimal operator+(const Decimal &o) const; // throws std::overflow_error on overflow
+    Decimal operator-(const Decimal &o) const;
+    Decimal &operator+=(const Decimal &o) { return *this = *this + o; }
 
-    std::strong_ordering operator<=>(const Decimal& o) const;
-    bool operator==(const Decimal& o) const { return (*this <=> o) == 0; }
+    std::strong_ordering operator<=>(const Decimal &o) const;
+    bool operator==(const Decimal &o) const { return (*this <=> o) == 0; }
 
     // Plain text with "." and all digits of the scale: "-1234.50".
     QString toString() const;
@@ -64,6 +64,6 @@ private:
 // Registers the QVariant converters (to double and QString) once.
 void registerDecimalType();
 
-}  // namespace lactora
+} // namespace lactora
 
 Q_DECLARE_METATYPE(lactora::Decimal)

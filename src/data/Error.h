@@ -8,8 +8,8 @@ namespace lactora {
 // An error whose text is meant for the user as it stands (shown in the error box).
 class Error : public std::runtime_error {
 public:
-    explicit Error(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit Error(const QString &message) : std::runtime_error(message.toStdString()) {}
     QString message() const { return QString::fromUtf8(what()); }
 };
 
-}  // namespace lactora
+} // namespace lactora

@@ -17,23 +17,19 @@ namespace lactora::fb {
 
 namespace {
 
-IMaster* master()
-{
-    static IMaster* m = fb_get_master_interface();
+IMaster *master() {
+    static IMaster *m = fb_get_master_interface();
     return m;
 }
 
-QString statusText(const IStatus* status)
-{
+QString statusText(const IStatus *status) {
     char buf[2048];
-    master()->getUtilInterface()->formatStatus(buf, sizeof buf, const_cast<IStatus*>(status));
+    master()->getUtilInterface()->formatStatus(buf, sizeof buf, const_cast<IStatus *>(status));
     return QString::fromUtf8(buf).trimmed();
 }
 
 // Runs a client call and turns its status into an Error.
-template <typename F>
-auto call(F&& f)
-{
+template <typename F> auto call(F &&f) {
     ThrowStatusWrapper status(master()->getStatus());
     try {
         if constexpr (std::is_void_v<decltype(f(&status))>) {
@@ -44,7 +40,7 @@ auto call(F&& f)
             status.dispose();
             return r;
         }
-    } catch (const FbException& e) {
+    } catch (const FbException &e) {
         const QString text = statusText(e.getStatus());
         status.dispose();
         throw Error(text);
@@ -53,10 +49,9 @@ auto call(F&& f)
 
 const QDate kBaseDate(1858, 11, 17);
 
-QByteArray dpbFor(const QString& user, const QString& password, bool create)
-{
-    return call([&](ThrowStatusWrapper* st) {
-        IXpbBuilder* dpb = master()->getUtilInterface()->getXpbBuilder(st, IXpbBuilder::DPB, nullptr, 0);
+QByteArray dpbFor(const QString &user, const QString &password, bool create) {
+    return call([&](ThrowStatusWrapper *st) {
+        IXpbBuilder *dpb = master()->getUtilInterface()->getXpbBuilder(st, IXpbBuilder::DPB, nullptr, 0);
         dpb->insertString(st, isc_dpb_user_name, user.toUtf8().constData());
         dpb->insertString(st, isc_dpb_password, password.toUtf8().constData());
         dpb->insertString(st, isc_dpb_lc_ctype, "UTF8");
@@ -65,7 +60,7 @@ QByteArray dpbFor(const QString& user, const QString& password, bool create)
             dpb->insertInt(st, isc_dpb_page_size, 16384);
             dpb->insertString(st, isc_dpb_set_db_charset, "UTF8");
         }
-        QByteArray out(reinterpret_cast<const char*>(dpb->getBuffer(st)), dpb->getBufferLength(st));
+        QByteArray out(reinterpret_cast<const char *>(dpb->getBuffer(st)), dpb->getBufferLength(st));
         dpb->dispose();
         return out;
     });
@@ -73,26 +68,24 @@ QByteArray dpbFor(const QString& user, const QString& password, bool create)
 
 constexpr unsigned kTypeMask = ~1u;
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------- Connection
 
-Connection::~Connection()
-{
+Connection::~Connection() {
     try {
         close();
     } catch (...) {
     }
 }
 
-void Connection::open(const QString& database, const QString& user, const QString& password)
-{
+void Connection::open(const QString &database, const QString &user, const QString &password) {
     close();
     const QByteArray dpb = dpbFor(user, password, false);
-    attachment_ = call([&](ThrowStatusWrapper* st) {
-        IProvider* prov = master()->getDispatcher();
-        IAttachment* a = prov->attachDatabase(st, database.toUtf8().constData(), dpb.size(),
-                                              reinterpret_cast<const unsigned char*>(dpb.constData()));
+    attachment_ = call([&](ThrowStatusWrapper *st) {
+        IProvider *prov = master()->getDispatcher();
+        IAttachment *a = prov->attachDatabase(st, database.toUtf8().constData(), dpb.size(),
+                                              reinterpret_cast<const unsigned char *>(dpb.constData()));
         prov->release();
         return a;
     });
@@ -100,14 +93,13 @@ void Connection::open(const QString& database, const QString& user, const QStrin
     ++generation_;
 }
 
-void Connection::create(const QString& database, const QString& user, const QString& password)
-{
+void Connection::create(const QString &database, const QString &user, const QString &password) {
     close();
     const QByteArray dpb = dpbFor(user, password, true);
-    attachment_ = call([&](ThrowStatusWrapper* st) {
-        IProvider* prov = master()->getDispatcher();
-        IAttachment* a = prov->createDatabase(st, database.toUtf8().constData(), dpb.size(),
-                                              reinterpret_cast<const unsigned char*>(dpb.constData()));
+    attachment_ = call([&](ThrowStatusWrapper *st) {
+        IProvider *prov = master()->getDispatcher();
+        IAttachment *a = prov->createDatabase(st, database.toUtf8().constData(), dpb.size(),
+                                              reinterpret_cast<const unsigned char *>(dpb.constData()));
         prov->release();
         return a;
     });
@@ -115,34 +107,30 @@ void Connection::create(const QString& database, const QString& user, const QStr
     ++generation_;
 }
 
-void Connection::close()
-{
+void Connection::close() {
     if (!attachment_)
         return;
     // A statement must go before its attachment.
     cache_.clear();
-    for (Transaction* t : transactions_)
+    for (Transaction *t : transactions_)
         t->endForClose();
-    IAttachment* a = attachment_;
+    IAttachment *a = attachment_;
     attachment_ = nullptr;
     database_.clear();
-    call([&](ThrowStatusWrapper* st) { a->detach(st); });
+    call([&](ThrowStatusWrapper *st) { a->detach(st); });
 }
 
-IAttachment* Connection::handle() const
-{
+IAttachment *Connection::handle() const {
     ensureOpen();
     return attachment_;
 }
 
-void Connection::ensureOpen() const
-{
+void Connection::ensureOpen() const {
     if (!attachment_)
         throw Error(QStringLiteral("Veri tabanı bağlantısı açık değil."));
 }
 
-std::shared_ptr<Statement> Connection::statement(const QString& sql, Transaction& tr)
-{
+std::shared_ptr<Statement> Connection::statement(const QString &sql, Transaction &tr) {
     auto it = cache_.find(sql);
     if (it != cache_.end()) {
         if (it.value().use_count() == 1) {
@@ -157,87 +145,78 @@ std::shared_ptr<Statement> Connection::statement(const QString& sql, Transaction
     return s;
 }
 
-void Connection::executeImmediate(const QString& sql, Transaction& tr)
-{
-    IAttachment* a = handle();
-    ITransaction* t = tr.handle();
+void Connection::executeImmediate(const QString &sql, Transaction &tr) {
+    IAttachment *a = handle();
+    ITransaction *t = tr.handle();
     const QByteArray text = sql.toUtf8();
-    call([&](ThrowStatusWrapper* st) {
+    call([&](ThrowStatusWrapper *st) {
         a->execute(st, t, text.size(), text.constData(), 3, nullptr, nullptr, nullptr, nullptr);
     });
 }
 
 // ---------------------------------------------------------------- Transaction
 
-Transaction::Transaction(Connection& connection) : connection_(connection)
-{
+Transaction::Transaction(Connection &connection) : connection_(connection) {
     connection_.transactions_.push_back(this);
 }
 
-Transaction::~Transaction()
-{
+Transaction::~Transaction() {
     try {
         if (handle_)
             commit();
     } catch (...) {
     }
-    auto& v = connection_.transactions_;
+    auto &v = connection_.transactions_;
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
 }
 
-ITransaction* Transaction::handle()
-{
+ITransaction *Transaction::handle() {
     if (handle_)
         return handle_;
-    IAttachment* a = connection_.handle();
-    handle_ = call([&](ThrowStatusWrapper* st) {
-        IXpbBuilder* tpb = master()->getUtilInterface()->getXpbBuilder(st, IXpbBuilder::TPB, nullptr, 0);
+    IAttachment *a = connection_.handle();
+    handle_ = call([&](ThrowStatusWrapper *st) {
+        IXpbBuilder *tpb = master()->getUtilInterface()->getXpbBuilder(st, IXpbBuilder::TPB, nullptr, 0);
         tpb->insertTag(st, isc_tpb_write);
         tpb->insertTag(st, isc_tpb_read_committed);
         tpb->insertTag(st, isc_tpb_rec_version);
         tpb->insertTag(st, isc_tpb_nowait);
-        ITransaction* t = a->startTransaction(st, tpb->getBufferLength(st), tpb->getBuffer(st));
+        ITransaction *t = a->startTransaction(st, tpb->getBufferLength(st), tpb->getBuffer(st));
         tpb->dispose();
         return t;
     });
     return handle_;
 }
 
-void Transaction::commitRetaining()
-{
+void Transaction::commitRetaining() {
     if (handle_)
-        call([&](ThrowStatusWrapper* st) { handle_->commitRetaining(st); });
+        call([&](ThrowStatusWrapper *st) { handle_->commitRetaining(st); });
 }
 
-void Transaction::rollbackRetaining()
-{
+void Transaction::rollbackRetaining() {
     if (handle_)
-        call([&](ThrowStatusWrapper* st) { handle_->rollbackRetaining(st); });
+        call([&](ThrowStatusWrapper *st) { handle_->rollbackRetaining(st); });
 }
 
-void Transaction::commit()
-{
+void Transaction::commit() {
     if (!handle_)
         return;
-    call([&](ThrowStatusWrapper* st) { handle_->commit(st); });
+    call([&](ThrowStatusWrapper *st) { handle_->commit(st); });
     handle_ = nullptr;
 }
 
-void Transaction::rollback()
-{
+void Transaction::rollback() {
     if (!handle_)
         return;
-    call([&](ThrowStatusWrapper* st) { handle_->rollback(st); });
+    call([&](ThrowStatusWrapper *st) { handle_->rollback(st); });
     handle_ = nullptr;
 }
 
-void Transaction::endForClose()
-{
+void Transaction::endForClose() {
     if (!handle_)
         return;
     try {
         commit();
-    } catch (const Error&) {
+    } catch (const Error &) {
         // Nothing can be saved on a connection that fails now; let the detach go on.
         handle_->release();
         handle_ = nullptr;
@@ -246,22 +225,20 @@ void Transaction::endForClose()
 
 // ---------------------------------------------------------------- Statement
 
-Statement::Statement(Connection& connection, Transaction& tr, const QString& sql)
-    : connection_(connection), sql_(sql)
-{
+Statement::Statement(Connection &connection, Transaction &tr, const QString &sql)
+    : connection_(connection), sql_(sql) {
     const PositionalSql p = toPositional(sql);
     paramNames_ = p.names;
-    IAttachment* a = connection.handle();
-    ITransaction* t = tr.handle();
+    IAttachment *a = connection.handle();
+    ITransaction *t = tr.handle();
     const QByteArray text = p.sql.toUtf8();
-    stmt_ = call([&](ThrowStatusWrapper* st) {
+    stmt_ = call([&](ThrowStatusWrapper *st) {
         return a->prepare(st, t, text.size(), text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
     });
     describe();
 }
 
-Statement::~Statement()
-{
+Statement::~Statement() {
     try {
         closeCursor();
     } catch (...) {
@@ -281,18 +258,17 @@ Statement::~Statement()
     st.dispose();
 }
 
-void Statement::describe()
-{
-    call([&](ThrowStatusWrapper* st) {
+void Statement::describe() {
+    call([&](ThrowStatusWrapper *st) {
         const unsigned type = stmt_->getType(st);
         isSelect_ = type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
         inMeta_ = stmt_->getInputMetadata(st);
         outMeta_ = stmt_->getOutputMetadata(st);
-        auto read = [&](IMessageMetadata* m, std::vector<Column>& cols, std::vector<unsigned char>& buf) {
+        auto read = [&](IMessageMetadata *m, std::vector<Column> &cols, std::vector<unsigned char> &buf) {
             const unsigned n = m->getCount(st);
             cols.resize(n);
             for (unsigned i = 0; i < n; ++i) {
-                Column& c = cols[i];
+                Column &c = cols[i];
                 c.type = m->getType(st, i) & kTypeMask;
                 c.subType = m->getSubType(st, i);
                 c.length = m->getLength(st, i);
@@ -322,19 +298,16 @@ void Statement::describe()
     params_.resize(static_cast<int>(params_meta_.size()));
 }
 
-bool Statement::hasParam(const QString& name) const
-{
+bool Statement::hasParam(const QString &name) const {
     return paramNames_.contains(name.toUpper());
 }
 
-int Statement::columnIndex(const QString& name) const
-{
+int Statement::columnIndex(const QString &name) const {
     return columnIndex_.value(name.toUpper(), -1);
 }
 
-int Statement::columnScale(int column) const
-{
-    const Column& c = columns_[column];
+int Statement::columnScale(int column) const {
+    const Column &c = columns_[column];
     switch (c.type) {
     case SQL_SHORT:
     case SQL_LONG:
@@ -345,19 +318,16 @@ int Statement::columnScale(int column) const
     }
 }
 
-void Statement::clearParams()
-{
-    for (QVariant& v : params_)
+void Statement::clearParams() {
+    for (QVariant &v : params_)
         v = QVariant();
 }
 
-void Statement::setParam(int index, const QVariant& value)
-{
+void Statement::setParam(int index, const QVariant &value) {
     params_[index] = value;
 }
 
-bool Statement::setParam(const QString& name, const QVariant& value)
-{
+bool Statement::setParam(const QString &name, const QVariant &value) {
     const QString upper = name.toUpper();
     bool found = false;
     for (int i = 0; i < paramNames_.size(); ++i)
@@ -370,13 +340,11 @@ bool Statement::setParam(const QString& name, const QVariant& value)
 
 namespace {
 
-QString shown(const QVariant& v)
-{
+QString shown(const QVariant &v) {
     return v.toString();
 }
 
-Decimal toDecimal(const QVariant& v, int scale)
-{
+Decimal toDecimal(const QVariant &v, int scale) {
     std::optional<Decimal> d;
     switch (v.typeId()) {
     case QMetaType::Bool:
@@ -392,7 +360,7 @@ Decimal toDecimal(const QVariant& v, int scale)
     case QMetaType::Float:
         try {
             d = Decimal::fromDouble(v.toDouble(), scale);
-        } catch (const std::overflow_error&) {
+        } catch (const std::overflow_error &) {
             throw Error(QStringLiteral("Sayı sütun için çok büyük: %1").arg(shown(v)));
         }
         break;
@@ -411,14 +379,13 @@ Decimal toDecimal(const QVariant& v, int scale)
     return *r;
 }
 
-QDate toDate(const QVariant& v)
-{
+QDate toDate(const QVariant &v) {
     if (v.typeId() == QMetaType::QDate)
         return v.toDate();
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().date();
     const QString s = v.toString().trimmed();
-    for (const char* f : {"yyyy-MM-dd", "dd.MM.yyyy", "d.M.yyyy"}) {
+    for (const char *f : {"yyyy-MM-dd", "dd.MM.yyyy", "d.M.yyyy"}) {
         QDate d = QDate::fromString(s, QString::fromLatin1(f));
         if (d.isValid())
             return d;
@@ -426,14 +393,13 @@ QDate toDate(const QVariant& v)
     throw Error(QStringLiteral("\"%1\" bir tarih değil.").arg(s));
 }
 
-QTime toTime(const QVariant& v)
-{
+QTime toTime(const QVariant &v) {
     if (v.typeId() == QMetaType::QTime)
         return v.toTime();
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().time();
     const QString s = v.toString().trimmed();
-    for (const char* f : {"HH:mm:ss", "H:mm:ss", "HH:mm", "H:mm", "HH:mm:ss.zzz"}) {
+    for (const char *f : {"HH:mm:ss", "H:mm:ss", "HH:mm", "H:mm", "HH:mm:ss.zzz"}) {
         QTime t = QTime::fromString(s, QString::fromLatin1(f));
         if (t.isValid())
             return t;
@@ -441,27 +407,25 @@ QTime toTime(const QVariant& v)
     throw Error(QStringLiteral("\"%1\" bir saat değil.").arg(s));
 }
 
-ISC_DATE encodeDate(const QDate& d)
-{
+ISC_DATE encodeDate(const QDate &d) {
     return static_cast<ISC_DATE>(kBaseDate.daysTo(d));
 }
 
-ISC_TIME encodeTime(const QTime& t)
-{
+ISC_TIME encodeTime(const QTime &t) {
     return static_cast<ISC_TIME>(t.msecsSinceStartOfDay()) * 10;
 }
 
-}  // namespace
+} // namespace
 
-void Statement::fillInput(Transaction& tr)
-{
+void Statement::fillInput(Transaction &tr) {
     for (size_t i = 0; i < params_meta_.size(); ++i) {
-        const Column& c = params_meta_[i];
-        const QVariant& v = params_[static_cast<int>(i)];
-        unsigned char* p = inBuf_.data() + c.offset;
-        auto* nullFlag = reinterpret_cast<short*>(inBuf_.data() + c.nullOffset);
-        if (v.isNull() || !v.isValid() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()
-                                             && c.type != SQL_VARYING && c.type != SQL_TEXT)) {
+        const Column &c = params_meta_[i];
+        const QVariant &v = params_[static_cast<int>(i)];
+        unsigned char *p = inBuf_.data() + c.offset;
+        auto *nullFlag = reinterpret_cast<short *>(inBuf_.data() + c.nullOffset);
+        if (v.isNull() || !v.isValid() ||
+            (v.typeId() == QMetaType::QString && v.toString().isEmpty() && c.type != SQL_VARYING &&
+             c.type != SQL_TEXT)) {
             *nullFlag = -1;
             continue;
         }
@@ -505,14 +469,15 @@ void Statement::fillInput(Transaction& tr)
             break;
         }
         case SQL_FLOAT: {
-            const float x = v.metaType() == QMetaType::fromType<Decimal>() ? float(v.value<Decimal>().toDouble())
-                                                                            : v.toFloat();
+            const float x = v.metaType() == QMetaType::fromType<Decimal>()
+                                ? float(v.value<Decimal>().toDouble())
+                                : v.toFloat();
             std::memcpy(p, &x, sizeof x);
             break;
         }
         case SQL_DOUBLE: {
-            const double x = v.metaType() == QMetaType::fromType<Decimal>() ? v.value<Decimal>().toDouble()
-                                                                             : v.toDouble();
+            const double x =
+                v.metaType() == QMetaType::fromType<Decimal>() ? v.value<Decimal>().toDouble() : v.toDouble();
             std::memcpy(p, &x, sizeof x);
             break;
         }
@@ -527,7 +492,8 @@ void Statement::fillInput(Transaction& tr)
             break;
         }
         case SQL_TIMESTAMP: {
-            QDateTime dt = v.typeId() == QMetaType::QDateTime ? v.toDateTime() : QDateTime(toDate(v), QTime(0, 0));
+            QDateTime dt =
+                v.typeId() == QMetaType::QDateTime ? v.toDateTime() : QDateTime(toDate(v), QTime(0, 0));
             ISC_TIMESTAMP x{encodeDate(dt.date()), encodeTime(dt.time())};
             std::memcpy(p, &x, sizeof x);
             break;
@@ -538,12 +504,13 @@ void Statement::fillInput(Transaction& tr)
             break;
         }
         case SQL_BLOB: {
-            const QByteArray b = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+            const QByteArray b =
+                v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
             ISC_QUAD id;
-            IAttachment* a = connection_.handle();
-            ITransaction* t = tr.handle();
-            call([&](ThrowStatusWrapper* st) {
-                IBlob* blob = a->createBlob(st, t, &id, 0, nullptr);
+            IAttachment *a = connection_.handle();
+            ITransaction *t = tr.handle();
+            call([&](ThrowStatusWrapper *st) {
+                IBlob *blob = a->createBlob(st, t, &id, 0, nullptr);
                 for (qsizetype off = 0; off < b.size(); off += 32768) {
                     const auto n = static_cast<unsigned>(std::min<qsizetype>(32768, b.size() - off));
                     blob->putSegment(st, n, b.constData() + off);
@@ -561,87 +528,80 @@ void Statement::fillInput(Transaction& tr)
     }
 }
 
-void Statement::execute(Transaction& tr)
-{
+void Statement::execute(Transaction &tr) {
     closeCursor();
     fillInput(tr);
-    ITransaction* t = tr.handle();
-    call([&](ThrowStatusWrapper* st) {
+    ITransaction *t = tr.handle();
+    call([&](ThrowStatusWrapper *st) {
         stmt_->execute(st, t, inMeta_, inBuf_.data(), outMeta_, outBuf_.empty() ? nullptr : outBuf_.data());
     });
     hasRow_ = !columns_.empty();
     cursorTr_ = &tr;
 }
 
-void Statement::open(Transaction& tr)
-{
+void Statement::open(Transaction &tr) {
     closeCursor();
     fillInput(tr);
-    ITransaction* t = tr.handle();
-    cursor_ = call([&](ThrowStatusWrapper* st) {
+    ITransaction *t = tr.handle();
+    cursor_ = call([&](ThrowStatusWrapper *st) {
         return stmt_->openCursor(st, t, inMeta_, inBuf_.data(), outMeta_, 0);
     });
     cursorTr_ = &tr;
     hasRow_ = false;
 }
 
-bool Statement::fetch()
-{
+bool Statement::fetch() {
     if (!cursor_)
         return false;
-    const int r = call([&](ThrowStatusWrapper* st) { return cursor_->fetchNext(st, outBuf_.data()); });
+    const int r = call([&](ThrowStatusWrapper *st) { return cursor_->fetchNext(st, outBuf_.data()); });
     hasRow_ = r == IStatus::RESULT_OK;
     if (!hasRow_)
         closeCursor();
     return hasRow_;
 }
 
-void Statement::closeCursor()
-{
+void Statement::closeCursor() {
     if (!cursor_)
         return;
-    IResultSet* c = cursor_;
+    IResultSet *c = cursor_;
     cursor_ = nullptr;
     ThrowStatusWrapper st(master()->getStatus());
     try {
         c->close(&st);
-    } catch (const FbException&) {
+    } catch (const FbException &) {
         // The transaction may have ended under the cursor; only the handle is left.
         c->release();
     }
     st.dispose();
 }
 
-QVariant Statement::value(int column) const
-{
+QVariant Statement::value(int column) const {
     return decode(columns_[column], outBuf_.data(), cursorTr_);
 }
 
-void Statement::readRow(QVector<QVariant>& row) const
-{
+void Statement::readRow(QVector<QVariant> &row) const {
     row.resize(static_cast<int>(columns_.size()));
     for (size_t i = 0; i < columns_.size(); ++i)
         row[static_cast<int>(i)] = decode(columns_[i], outBuf_.data(), cursorTr_);
 }
 
-QVariant Statement::decode(const Column& c, const unsigned char* buf, Transaction* tr) const
-{
+QVariant Statement::decode(const Column &c, const unsigned char *buf, Transaction *tr) const {
     short nullFlag;
     std::memcpy(&nullFlag, buf + c.nullOffset, sizeof nullFlag);
     if (nullFlag)
         return QVariant();
-    const unsigned char* p = buf + c.offset;
+    const unsigned char *p = buf + c.offset;
     switch (c.type) {
     case SQL_VARYING: {
         unsigned short len;
         std::memcpy(&len, p, sizeof len);
-        return QString::fromUtf8(reinterpret_cast<const char*>(p + 2), len);
+        return QString::fromUtf8(reinterpret_cast<const char *>(p + 2), len);
     }
     case SQL_TEXT: {
         int len = static_cast<int>(c.length);
         while (len > 0 && p[len - 1] == ' ')
             --len;
-        return QString::fromUtf8(reinterpret_cast<const char*>(p), len);
+        return QString::fromUtf8(reinterpret_cast<const char *>(p), len);
     }
     case SQL_SHORT:
     case SQL_LONG:
@@ -697,11 +657,11 @@ QVariant Statement::decode(const Column& c, const unsigned char* buf, Transactio
         std::memcpy(&id, p, sizeof id);
         if (!tr)
             return QVariant();
-        IAttachment* a = connection_.handle();
-        ITransaction* t = tr->handle();
-        QByteArray data = call([&](ThrowStatusWrapper* st) {
+        IAttachment *a = connection_.handle();
+        ITransaction *t = tr->handle();
+        QByteArray data = call([&](ThrowStatusWrapper *st) {
             QByteArray out;
-            IBlob* blob = a->openBlob(st, t, &id, 0, nullptr);
+            IBlob *blob = a->openBlob(st, t, &id, 0, nullptr);
             char chunk[16384];
             for (;;) {
                 unsigned got = 0;
@@ -723,4 +683,4 @@ QVariant Statement::decode(const Column& c, const unsigned char* buf, Transactio
     }
 }
 
-}  // namespace lactora::fb
+} // namespace lactora::fb

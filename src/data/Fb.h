@@ -17,7 +17,7 @@ class IStatement;
 class IResultSet;
 class IMessageMetadata;
 class IStatus;
-}  // namespace Firebird
+} // namespace Firebird
 
 namespace lactora::fb {
 
@@ -35,38 +35,38 @@ class Connection {
 public:
     Connection() = default;
     ~Connection();
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
 
     // A plain path opens the file through the embedded engine; "host:/path" goes to a
     // Firebird server. Dialect 3, UTF-8 client character set.
-    void open(const QString& database, const QString& user, const QString& password);
+    void open(const QString &database, const QString &user, const QString &password);
     // Ends the transactions of this connection with a commit, then detaches.
     void close();
     bool isOpen() const { return attachment_ != nullptr; }
     // Changes at every attach: statements prepared under another value are stale.
     int generation() const { return generation_; }
-    const QString& databaseName() const { return database_; }
+    const QString &databaseName() const { return database_; }
 
     // Creates an empty database (dialect 3, UTF-8 default character set) and leaves this
     // connection attached to it.
-    void create(const QString& database, const QString& user, const QString& password);
+    void create(const QString &database, const QString &user, const QString &password);
 
     // Prepared statements are kept per connection and reused by text.
-    std::shared_ptr<Statement> statement(const QString& sql, Transaction& tr);
+    std::shared_ptr<Statement> statement(const QString &sql, Transaction &tr);
 
     // Executes a statement without parameters or result (DDL of the schema scripts).
-    void executeImmediate(const QString& sql, Transaction& tr);
+    void executeImmediate(const QString &sql, Transaction &tr);
 
-    Firebird::IAttachment* handle() const;
+    Firebird::IAttachment *handle() const;
 
 private:
     friend class Transaction;
     void ensureOpen() const;
-    Firebird::IAttachment* attachment_ = nullptr;
+    Firebird::IAttachment *attachment_ = nullptr;
     QString database_;
     int generation_ = 0;
-    std::vector<Transaction*> transactions_;
+    std::vector<Transaction *> transactions_;
     QHash<QString, std::shared_ptr<Statement>> cache_;
 };
 
@@ -75,14 +75,14 @@ private:
 // transaction still active when it is destroyed is committed.
 class Transaction {
 public:
-    explicit Transaction(Connection& connection);
+    explicit Transaction(Connection &connection);
     ~Transaction();
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
 
-    Connection& connection() const { return connection_; }
+    Connection &connection() const { return connection_; }
     bool isActive() const { return handle_ != nullptr; }
-    Firebird::ITransaction* handle();  // starts the transaction when needed
+    Firebird::ITransaction *handle(); // starts the transaction when needed
 
     void commitRetaining();
     void rollbackRetaining();
@@ -92,46 +92,46 @@ public:
 private:
     friend class Connection;
     void endForClose();
-    Connection& connection_;
-    Firebird::ITransaction* handle_ = nullptr;
+    Connection &connection_;
+    Firebird::ITransaction *handle_ = nullptr;
 };
 
 // One prepared statement with "?" or ":name" parameters and an optional cursor.
 class Statement {
 public:
-    Statement(Connection& connection, Transaction& tr, const QString& sql);
+    Statement(Connection &connection, Transaction &tr, const QString &sql);
     ~Statement();
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
 
-    const QString& sql() const { return sql_; }
-    const QStringList& paramNames() const { return paramNames_; }
+    const QString &sql() const { return sql_; }
+    const QStringList &paramNames() const { return paramNames_; }
     int paramCount() const { return static_cast<int>(paramNames_.size()); }
-    bool hasParam(const QString& name) const;
+    bool hasParam(const QString &name) const;
     bool isSelect() const { return isSelect_; }
 
     int columnCount() const { return static_cast<int>(columns_.size()); }
-    const QStringList& columnNames() const { return columnNames_; }  // aliases, upper case
-    int columnIndex(const QString& name) const;                      // letter case ignored
+    const QStringList &columnNames() const { return columnNames_; } // aliases, upper case
+    int columnIndex(const QString &name) const;                     // letter case ignored
     // Decimal places of a column (0 for non-numeric columns).
     int columnScale(int column) const;
 
     void clearParams();
-    void setParam(int index, const QVariant& value);
+    void setParam(int index, const QVariant &value);
     // Sets every position of the name (letter case ignored); false when there is none.
-    bool setParam(const QString& name, const QVariant& value);
+    bool setParam(const QString &name, const QVariant &value);
     QVariant param(int index) const { return params_[index]; }
 
     // Runs a statement without a cursor; a singleton select fills the current row.
-    void execute(Transaction& tr);
+    void execute(Transaction &tr);
     // Opens the cursor of a select; rows are then fetched one by one.
-    void open(Transaction& tr);
-    bool fetch();  // false at the end; the cursor is then closed
+    void open(Transaction &tr);
+    bool fetch(); // false at the end; the cursor is then closed
     void closeCursor();
     bool isCursorOpen() const { return cursor_ != nullptr; }
     QVariant value(int column) const;
     // The current row's values, one per column.
-    void readRow(QVector<QVariant>& row) const;
+    void readRow(QVector<QVariant> &row) const;
 
 private:
     struct Column {
@@ -139,19 +139,19 @@ private:
         int scale;
     };
     void describe();
-    void fillInput(Transaction& tr);
-    QVariant decode(const Column& c, const unsigned char* buf, Transaction* tr) const;
+    void fillInput(Transaction &tr);
+    QVariant decode(const Column &c, const unsigned char *buf, Transaction *tr) const;
 
-    Connection& connection_;
+    Connection &connection_;
     QString sql_;
     QStringList paramNames_;
     QStringList columnNames_;
     QHash<QString, int> columnIndex_;
-    Firebird::IStatement* stmt_ = nullptr;
-    Firebird::IMessageMetadata* inMeta_ = nullptr;
-    Firebird::IMessageMetadata* outMeta_ = nullptr;
-    Firebird::IResultSet* cursor_ = nullptr;
-    Transaction* cursorTr_ = nullptr;
+    Firebird::IStatement *stmt_ = nullptr;
+    Firebird::IMessageMetadata *inMeta_ = nullptr;
+    Firebird::IMessageMetadata *outMeta_ = nullptr;
+    Firebird::IResultSet *cursor_ = nullptr;
+    Transaction *cursorTr_ = nullptr;
     std::vector<Column> params_meta_;
     std::vector<Column> columns_;
     QVector<QVariant> params_;
@@ -160,4 +160,4 @@ private:
     bool hasRow_ = false;
 };
 
-}  // namespace lactora::fb
+} // namespace lactora::fb

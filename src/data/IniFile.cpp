@@ -6,8 +6,7 @@
 
 namespace lactora {
 
-bool IniFile::load(const QString& path)
-{
+bool IniFile::load(const QString &path) {
     sections_.clear();
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
@@ -18,7 +17,7 @@ bool IniFile::load(const QString& path)
     if (data.startsWith("\xEF\xBB\xBF"))
         data.remove(0, 3);
     const QStringList lines = QString::fromUtf8(data).split(u'\n');
-    Section* current = nullptr;
+    Section *current = nullptr;
     for (QString line : lines) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
@@ -36,17 +35,16 @@ bool IniFile::load(const QString& path)
     return true;
 }
 
-bool IniFile::save(const QString& path)
-{
+bool IniFile::save(const QString &path) {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) {
         error_ = f.errorString();
         return false;
     }
     QByteArray out;
-    for (const Section& s : sections_) {
+    for (const Section &s : sections_) {
         out += '[' + s.name.toUtf8() + "]\n";
-        for (const Entry& e : s.entries)
+        for (const Entry &e : s.entries)
             out += e.key.toUtf8() + '=' + e.value.toUtf8() + '\n';
         out += '\n';
     }
@@ -58,34 +56,30 @@ bool IniFile::save(const QString& path)
     return true;
 }
 
-const IniFile::Entry* IniFile::find(const QString& section, const QString& key) const
-{
-    for (const Section& s : sections_)
+const IniFile::Entry *IniFile::find(const QString &section, const QString &key) const {
+    for (const Section &s : sections_)
         if (s.name.compare(section, Qt::CaseInsensitive) == 0)
-            for (const Entry& e : s.entries)
+            for (const Entry &e : s.entries)
                 if (e.key.compare(key, Qt::CaseInsensitive) == 0)
                     return &e;
     return nullptr;
 }
 
-QString IniFile::value(const QString& section, const QString& key, const QString& fallback) const
-{
-    const Entry* e = find(section, key);
+QString IniFile::value(const QString &section, const QString &key, const QString &fallback) const {
+    const Entry *e = find(section, key);
     return e ? e->value : fallback;
 }
 
-bool IniFile::contains(const QString& section, const QString& key) const
-{
+bool IniFile::contains(const QString &section, const QString &key) const {
     return find(section, key) != nullptr;
 }
 
-void IniFile::setValue(const QString& section, const QString& key, const QString& value)
-{
-    if (const Entry* e = find(section, key)) {
-        const_cast<Entry*>(e)->value = value;
+void IniFile::setValue(const QString &section, const QString &key, const QString &value) {
+    if (const Entry *e = find(section, key)) {
+        const_cast<Entry *>(e)->value = value;
         return;
     }
-    for (Section& s : sections_)
+    for (Section &s : sections_)
         if (s.name.compare(section, Qt::CaseInsensitive) == 0) {
             s.entries.append(Entry{key, value});
             return;
@@ -93,4 +87,4 @@ void IniFile::setValue(const QString& section, const QString& key, const QString
     sections_.append(Section{section, {Entry{key, value}}});
 }
 
-}  // namespace lactora
+} // namespace lactora

@@ -11,15 +11,15 @@ namespace lactora {
 class IniFile {
 public:
     // Reads the file; false when it is missing or unreadable (the content is then empty).
-    bool load(const QString& path);
+    bool load(const QString &path);
     // Writes the file; false with errorString() set on failure.
-    bool save(const QString& path);
+    bool save(const QString &path);
     QString errorString() const { return error_; }
 
     // Section and key names match without letter case.
-    QString value(const QString& section, const QString& key, const QString& fallback = {}) const;
-    bool contains(const QString& section, const QString& key) const;
-    void setValue(const QString& section, const QString& key, const QString& value);
+    QString value(const QString &section, const QString &key, const QString &fallback = {}) const;
+    bool contains(const QString &section, const QString &key) const;
+    void setValue(const QString &section, const QString &key, const QString &value);
 
 private:
     struct Entry {
@@ -29,9 +29,9 @@ private:
         QString name;
         QVector<Entry> entries;
     };
-    const Entry* find(const QString& section, const QString& key) const;
+    const Entry *find(const QString &section, const QString &key) const;
     QVector<Section> sections_;
     QString error_;
 };
 
-}  // namespace lactora
+} // namespace lactora

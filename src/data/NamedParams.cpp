@@ -3,14 +3,12 @@
 namespace lactora::fb {
 
 namespace {
-bool isNameChar(QChar c)
-{
+bool isNameChar(QChar c) {
     return c.isLetterOrNumber() || c == u'_' || c == u'$';
 }
-}  // namespace
+} // namespace
 
-PositionalSql toPositional(const QString& sql)
-{
+PositionalSql toPositional(const QString &sql) {
     PositionalSql out;
     out.sql.reserve(sql.size());
     const qsizetype n = sql.size();
@@ -58,4 +56,4 @@ PositionalSql toPositional(const QString& sql)
     return out;
 }
 
-}  // namespace lactora::fb
+} // namespace lactora::fb

@@ -2,8 +2,7 @@
 
 namespace lactora {
 
-std::optional<Decimal> toDecimal(const QVariant& v, int scaleForDouble)
-{
+std::optional<Decimal> toDecimal(const QVariant &v, int scaleForDouble) {
     if (v.isNull() || !v.isValid())
         return std::nullopt;
     if (v.metaType() == QMetaType::fromType<Decimal>())
@@ -22,24 +21,19 @@ std::optional<Decimal> toDecimal(const QVariant& v, int scaleForDouble)
     }
 }
 
-NumberFormat::NumberFormat(int decimals, int maxDecimals, QObject* parent)
-    : QObject(parent), decimals_(decimals), maxDecimals_(maxDecimals)
-{
-}
+NumberFormat::NumberFormat(int decimals, int maxDecimals, QObject *parent)
+    : QObject(parent), decimals_(decimals), maxDecimals_(maxDecimals) {}
 
-QString NumberFormat::displayPatternFor(int n)
-{
+QString NumberFormat::displayPatternFor(int n) {
     const QString digits = n > 0 ? QStringLiteral(",0.") + QString(n, u'0') : QStringLiteral(",0");
     return digits + QStringLiteral(" ;-") + digits + u' ';
 }
 
-QString NumberFormat::editPatternFor(int n)
-{
+QString NumberFormat::editPatternFor(int n) {
     return n == 0 ? QStringLiteral(",0;-,0") : displayPatternFor(n);
 }
 
-bool NumberFormat::apply(int n)
-{
+bool NumberFormat::apply(int n) {
     if (n < 0 || n > maxDecimals_)
         return false;
     decimals_ = n;
@@ -49,9 +43,8 @@ bool NumberFormat::apply(int n)
     return true;
 }
 
-QString NumberFormat::formatWithPattern(const Decimal& value, const QString& pattern, int decimals,
-                                        const QLocale& locale)
-{
+QString NumberFormat::formatWithPattern(const Decimal &value, const QString &pattern, int decimals,
+                                        const QLocale &locale) {
     const Decimal rounded = value.rescaled(decimals).value_or(value);
     const QStringList sections = pattern.split(u';');
     const bool negative = rounded.isNegative();
@@ -90,25 +83,22 @@ QString NumberFormat::formatWithPattern(const Decimal& value, const QString& pat
     return text + suffix;
 }
 
-QString NumberFormat::format(const Decimal& value) const
-{
+QString NumberFormat::format(const Decimal &value) const {
     return formatWithPattern(value, displayPattern_, decimals_, turkish());
 }
 
-QString NumberFormat::format(const QVariant& value) const
-{
+QString NumberFormat::format(const QVariant &value) const {
     const auto d = toDecimal(value);
     if (!d)
         return value.isNull() ? QString() : value.toString();
     return format(*d);
 }
 
-QString NumberFormat::formatEdit(const QVariant& value) const
-{
+QString NumberFormat::formatEdit(const QVariant &value) const {
     const auto d = toDecimal(value);
     if (!d)
         return value.isNull() ? QString() : value.toString();
     return formatWithPattern(*d, editPattern_, decimals_, turkish());
 }
 
-}  // namespace lactora
+} // namespace lactora

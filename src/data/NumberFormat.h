@@ -14,12 +14,12 @@ namespace lactora {
 class NumberFormat : public QObject {
     Q_OBJECT
 public:
-    NumberFormat(int decimals, int maxDecimals, QObject* parent = nullptr);
+    NumberFormat(int decimals, int maxDecimals, QObject *parent = nullptr);
 
     int decimals() const { return decimals_; }
     int maxDecimals() const { return maxDecimals_; }
-    const QString& displayPattern() const { return displayPattern_; }
-    const QString& editPattern() const { return editPattern_; }
+    const QString &displayPattern() const { return displayPattern_; }
+    const QString &editPattern() const { return editPattern_; }
 
     // Applies n decimals with their patterns; a value outside 0..maxDecimals changes
     // nothing. Returns whether it was applied.
@@ -27,15 +27,15 @@ public:
 
     // The value in the display pattern, in the given locale (Turkish by default); without
     // a pattern: the decimals, thousands separators, no trailing blank.
-    QString format(const QVariant& value) const;
-    QString formatEdit(const QVariant& value) const;
-    QString format(const Decimal& value) const;
+    QString format(const QVariant &value) const;
+    QString formatEdit(const QVariant &value) const;
+    QString format(const Decimal &value) const;
 
     static QString displayPatternFor(int n);
     static QString editPatternFor(int n);
     // Formats with a two-section pattern in a locale.
-    static QString formatWithPattern(const Decimal& value, const QString& pattern, int decimals,
-                                     const QLocale& locale);
+    static QString formatWithPattern(const Decimal &value, const QString &pattern, int decimals,
+                                     const QLocale &locale);
     static QLocale turkish() { return QLocale(QLocale::Turkish, QLocale::Turkey); }
 
 signals:
@@ -49,6 +49,6 @@ private:
 };
 
 // Any numeric QVariant (Decimal, integer, double, numeric text) as a Decimal.
-std::optional<Decimal> toDecimal(const QVariant& value, int scaleForDouble = 6);
+std::optional<Decimal> toDecimal(const QVariant &value, int scaleForDouble = 6);
 
-}  // namespace lactora
+} // namespace lactora

@@ -10,14 +10,12 @@
 
 namespace lactora::platform {
 
-QString defaultRememberKeyPath()
-{
+QString defaultRememberKeyPath() {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     return QDir(base).filePath(QStringLiteral("KetaLactora/remember.key"));
 }
 
-QByteArray loadKey(const QString& path, int size)
-{
+QByteArray loadKey(const QString &path, int size) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
@@ -25,8 +23,7 @@ QByteArray loadKey(const QString& path, int size)
     return key.size() == size ? key : QByteArray();
 }
 
-QByteArray loadOrCreateKey(const QString& path, int size)
-{
+QByteArray loadOrCreateKey(const QString &path, int size) {
     QByteArray key = loadKey(path, size);
     if (!key.isEmpty())
         return key;
@@ -35,11 +32,12 @@ QByteArray loadOrCreateKey(const QString& path, int size)
     randombytes_buf(key.data(), static_cast<size_t>(size));
     QFile f(path);
     // Owner-only from the start; on Windows the profile directory is already private.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || f.write(key) != size)
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate,
+                QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        f.write(key) != size)
         throw Error(QStringLiteral("Anahtar dosyası yazılamadı: %1").arg(QDir::toNativeSeparators(path)));
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return key;
 }
 
-}  // namespace lactora::platform
+} // namespace lactora::platform

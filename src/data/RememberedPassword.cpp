@@ -9,17 +9,14 @@ namespace lactora {
 
 namespace {
 
-const QString kAlphabet =
-    QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+const QString kAlphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
 
-QString& keyPathOverride()
-{
+QString &keyPathOverride() {
     static QString path;
     return path;
 }
 
-QString fromBytes(const QByteArray& b)
-{
+QString fromBytes(const QByteArray &b) {
     QString s;
     s.reserve(b.size());
     for (char c : b)
@@ -27,8 +24,7 @@ QString fromBytes(const QByteArray& b)
     return s;
 }
 
-QByteArray toBytes(const QString& s)
-{
+QByteArray toBytes(const QString &s) {
     QByteArray b;
     b.reserve(s.size());
     for (QChar c : s)
@@ -36,10 +32,9 @@ QByteArray toBytes(const QString& s)
     return b;
 }
 
-}  // namespace
+} // namespace
 
-QString encodeRemembered(const QString& text)
-{
+QString encodeRemembered(const QString &text) {
     QString out;
     unsigned acc = 0;
     int bits = 0;
@@ -57,8 +52,7 @@ QString encodeRemembered(const QString& text)
     return out;
 }
 
-QString decodeRemembered(const QString& text)
-{
+QString decodeRemembered(const QString &text) {
     QString out;
     unsigned acc = 0;
     int bits = 0;
@@ -77,18 +71,15 @@ QString decodeRemembered(const QString& text)
     return out;
 }
 
-QString rememberKeyPath()
-{
+QString rememberKeyPath() {
     return keyPathOverride().isEmpty() ? platform::defaultRememberKeyPath() : keyPathOverride();
 }
 
-void setRememberKeyPathForTesting(const QString& path)
-{
+void setRememberKeyPathForTesting(const QString &path) {
     keyPathOverride() = path;
 }
 
-QString protectRememberedPassword(const QString& password)
-{
+QString protectRememberedPassword(const QString &password) {
     if (password.isEmpty())
         return {};
     if (sodium_init() < 0)
@@ -96,15 +87,15 @@ QString protectRememberedPassword(const QString& password)
     const QByteArray key = platform::loadOrCreateKey(rememberKeyPath(), crypto_secretbox_KEYBYTES);
     const QByteArray plain = password.toUtf8();
     QByteArray box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size(), 0);
-    auto* nonce = reinterpret_cast<unsigned char*>(box.data());
+    auto *nonce = reinterpret_cast<unsigned char *>(box.data());
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
-    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(plain.constData()),
-                          plain.size(), nonce, reinterpret_cast<const unsigned char*>(key.constData()));
+    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
+                          reinterpret_cast<const unsigned char *>(plain.constData()), plain.size(), nonce,
+                          reinterpret_cast<const unsigned char *>(key.constData()));
     return encodeRemembered(fromBytes(box));
 }
 
-QString unprotectRememberedPassword(const QString& stored)
-{
+QString unprotectRememberedPassword(const QString &stored) {
     if (stored.isEmpty() || sodium_init() < 0)
         return {};
     const QByteArray box = toBytes(decodeRemembered(stored));
@@ -113,20 +104,19 @@ QString unprotectRememberedPassword(const QString& stored)
     QByteArray key;
     try {
         key = platform::loadKey(rememberKeyPath(), crypto_secretbox_KEYBYTES);
-    } catch (const Error&) {
+    } catch (const Error &) {
         return {};
     }
     if (key.isEmpty())
         return {};
-    const auto* nonce = reinterpret_cast<const unsigned char*>(box.constData());
-    const auto* cipher = nonce + crypto_secretbox_NONCEBYTES;
+    const auto *nonce = reinterpret_cast<const unsigned char *>(box.constData());
+    const auto *cipher = nonce + crypto_secretbox_NONCEBYTES;
     const auto cipherLen = static_cast<unsigned long long>(box.size() - crypto_secretbox_NONCEBYTES);
     QByteArray plain(static_cast<qsizetype>(cipherLen - crypto_secretbox_MACBYTES), 0);
-    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), cipher, cipherLen, nonce,
-                                   reinterpret_cast<const unsigned char*>(key.constData()))
-        != 0)
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char *>(plain.data()), cipher, cipherLen, nonce,
+                                   reinterpret_cast<const unsigned char *>(key.constData())) != 0)
         return {};
     return QString::fromUtf8(plain);
 }
 
-}  // namespace lactora
+} // namespace lactora

@@ -9,8 +9,7 @@
 
 namespace lactora {
 
-bool DatabaseSettings::isServer() const
-{
+bool DatabaseSettings::isServer() const {
     return settings::isServerPath(directory);
 }
 
@@ -20,28 +19,23 @@ namespace {
 const QString kLoginSection = QStringLiteral("ACILIS");
 }
 
-QString settingsDirectory(const QString& programDir)
-{
+QString settingsDirectory(const QString &programDir) {
     return QDir(programDir).filePath(QStringLiteral("Ayarlar"));
 }
 
-QString reportDirectory(const QString& programDir)
-{
+QString reportDirectory(const QString &programDir) {
     return QDir(programDir).filePath(QStringLiteral("Rapor"));
 }
 
-QString dbSettingsPath(const QString& programDir)
-{
+QString dbSettingsPath(const QString &programDir) {
     return QDir(settingsDirectory(programDir)).filePath(QStringLiteral("Db_Ayar.ini"));
 }
 
-QString loginSettingsPath(const QString& programDir)
-{
+QString loginSettingsPath(const QString &programDir) {
     return QDir(settingsDirectory(programDir)).filePath(QStringLiteral("Acilis.ini"));
 }
 
-DatabaseSettings readDatabaseSettings(const QString& programDir)
-{
+DatabaseSettings readDatabaseSettings(const QString &programDir) {
     const QString path = dbSettingsPath(programDir);
     IniFile ini;
     if (!QFileInfo::exists(path))
@@ -63,8 +57,7 @@ DatabaseSettings readDatabaseSettings(const QString& programDir)
     return s;
 }
 
-void writeDatabaseSettings(const QString& programDir, const DatabaseSettings& s)
-{
+void writeDatabaseSettings(const QString &programDir, const DatabaseSettings &s) {
     QDir().mkpath(settingsDirectory(programDir));
     IniFile ini;
     ini.load(dbSettingsPath(programDir));
@@ -78,8 +71,7 @@ void writeDatabaseSettings(const QString& programDir, const DatabaseSettings& s)
                         .arg(QDir::toNativeSeparators(dbSettingsPath(programDir)), ini.errorString()));
 }
 
-bool isServerPath(const QString& directory)
-{
+bool isServerPath(const QString &directory) {
     if (directory.startsWith(u'/') || directory.startsWith(u'\\'))
         return false;
     const qsizetype colon = directory.indexOf(u':');
@@ -87,16 +79,15 @@ bool isServerPath(const QString& directory)
     return colon > 1;
 }
 
-void checkDatabaseDirectory(const QString& directory)
-{
+void checkDatabaseDirectory(const QString &directory) {
     if (isServerPath(directory))
         return;
     if (!QFileInfo(directory).isDir())
-        throw Error(QStringLiteral("Veri tabanı dizini bulunamadı: %1").arg(QDir::toNativeSeparators(directory)));
+        throw Error(
+            QStringLiteral("Veri tabanı dizini bulunamadı: %1").arg(QDir::toNativeSeparators(directory)));
 }
 
-QString joinPath(const QString& directory, const QString& name)
-{
+QString joinPath(const QString &directory, const QString &name) {
     // A server path names the server's file system, which is taken to use "/".
     const QChar sep = isServerPath(directory) ? QChar(u'/') : QDir::separator();
     QString n = name;
@@ -104,25 +95,21 @@ QString joinPath(const QString& directory, const QString& name)
     return directory + sep + n;
 }
 
-QString registryDatabaseName(const QString& directory)
-{
+QString registryDatabaseName(const QString &directory) {
     return joinPath(directory, QStringLiteral("FIRMA.FDB"));
 }
 
-QString companyDatabaseName(const QString& directory, const QString& dataYol)
-{
+QString companyDatabaseName(const QString &directory, const QString &dataYol) {
     // Created and opened with one spelling of the extension: a case-sensitive file
     // system would otherwise see two files.
     return joinPath(directory, dataYol + QStringLiteral(".FDB"));
 }
 
-QString templateDatabaseName(const QString& directory)
-{
+QString templateDatabaseName(const QString &directory) {
     return joinPath(directory, QStringLiteral("Bos_Data/DATA.FDB"));
 }
 
-RememberedLogin readRememberedLogin(const QString& programDir)
-{
+RememberedLogin readRememberedLogin(const QString &programDir) {
     IniFile ini;
     ini.load(loginSettingsPath(programDir));
     RememberedLogin r;
@@ -133,21 +120,22 @@ RememberedLogin readRememberedLogin(const QString& programDir)
     return r;
 }
 
-void writeRememberedLogin(const QString& programDir, bool remember, const QString& company, const QString& user,
-                          const QString& password)
-{
+void writeRememberedLogin(const QString &programDir, bool remember, const QString &company,
+                          const QString &user, const QString &password) {
     QDir().mkpath(settingsDirectory(programDir));
     IniFile ini;
-    ini.setValue(kLoginSection, QStringLiteral("ANIMSA"), remember ? QStringLiteral("True") : QStringLiteral("False"));
+    ini.setValue(kLoginSection, QStringLiteral("ANIMSA"),
+                 remember ? QStringLiteral("True") : QStringLiteral("False"));
     ini.setValue(kLoginSection, QStringLiteral("FIRMA"), remember ? company : QString());
     ini.setValue(kLoginSection, QStringLiteral("KULLANICI"), remember ? user : QString());
-    ini.setValue(kLoginSection, QStringLiteral("SIFRE"), remember ? protectRememberedPassword(password) : QString());
+    ini.setValue(kLoginSection, QStringLiteral("SIFRE"),
+                 remember ? protectRememberedPassword(password) : QString());
     if (!ini.save(loginSettingsPath(programDir)))
         throw Error(QStringLiteral("Giriş bilgileri yazılamadı: %1 (%2)")
                         .arg(QDir::toNativeSeparators(loginSettingsPath(programDir)), ini.errorString()));
 }
 
-void clearAliasEntry(const QString&) {}
+void clearAliasEntry(const QString &) {}
 
-}  // namespace settings
-}  // namespace lactora
+} // namespace settings
+} // namespace lactora

@@ -6,7 +6,7 @@ namespace lactora {
 
 // Where the databases are and how to reach them, from Ayarlar/Db_Ayar.ini.
 struct DatabaseSettings {
-    QString directory;  // no trailing separator; "host:/path" for a Firebird server
+    QString directory; // no trailing separator; "host:/path" for a Firebird server
     QString user = QStringLiteral("SYSDBA");
     QString password = QStringLiteral("pinewoods");
 
@@ -21,44 +21,44 @@ inline const QString kDbDirectoryKey = QStringLiteral("Veri Tabanı Yol");
 inline const QString kDbUserKey = QStringLiteral("KULLANICI");
 inline const QString kDbPasswordKey = QStringLiteral("SIFRE");
 
-QString settingsDirectory(const QString& programDir);  // programDir/Ayarlar
-QString reportDirectory(const QString& programDir);    // programDir/Rapor
-QString dbSettingsPath(const QString& programDir);
-QString loginSettingsPath(const QString& programDir);
+QString settingsDirectory(const QString &programDir); // programDir/Ayarlar
+QString reportDirectory(const QString &programDir);   // programDir/Rapor
+QString dbSettingsPath(const QString &programDir);
+QString loginSettingsPath(const QString &programDir);
 
 // Reads Db_Ayar.ini; throws lactora::Error with a clear message when the file is missing
 // or unreadable, or names no database directory.
-DatabaseSettings readDatabaseSettings(const QString& programDir);
+DatabaseSettings readDatabaseSettings(const QString &programDir);
 // Written by the installation tool only; the program never writes this file.
-void writeDatabaseSettings(const QString& programDir, const DatabaseSettings& s);
+void writeDatabaseSettings(const QString &programDir, const DatabaseSettings &s);
 
 // "host:/path" or "host/port:/path", but not a drive letter "C:\...".
-bool isServerPath(const QString& directory);
+bool isServerPath(const QString &directory);
 // Throws when a local database directory does not exist.
-void checkDatabaseDirectory(const QString& directory);
+void checkDatabaseDirectory(const QString &directory);
 
 // Database names formed from the directory.
-QString joinPath(const QString& directory, const QString& name);
-QString registryDatabaseName(const QString& directory);
-QString companyDatabaseName(const QString& directory, const QString& dataYol);
-QString templateDatabaseName(const QString& directory);
+QString joinPath(const QString &directory, const QString &name);
+QString registryDatabaseName(const QString &directory);
+QString companyDatabaseName(const QString &directory, const QString &dataYol);
+QString templateDatabaseName(const QString &directory);
 
 // The remembered login of Acilis.ini, as read (the password already decoded).
 struct RememberedLogin {
-    QString remember;  // "True", "False" or whatever the file holds
+    QString remember; // "True", "False" or whatever the file holds
     QString company;
     QString user;
     QString password;
 };
-RememberedLogin readRememberedLogin(const QString& programDir);
+RememberedLogin readRememberedLogin(const QString &programDir);
 // Writes ANIMSA, FIRMA, KULLANICI, SIFRE in this order; the three others are empty when
 // not remembering. Throws lactora::Error when the file cannot be written.
-void writeRememberedLogin(const QString& programDir, bool remember, const QString& company, const QString& user,
-                          const QString& password);
+void writeRememberedLogin(const QString &programDir, bool remember, const QString &company,
+                          const QString &user, const QString &password);
 
 // The program keeps no connection settings outside its own files, so there are no alias
 // entries of a component registry to clear: this does nothing.
-void clearAliasEntry(const QString& aliasName);
+void clearAliasEntry(const QString &aliasName);
 
-}  // namespace settings
-}  // namespace lactora
+} // namespace settings
+} // namespace lactora

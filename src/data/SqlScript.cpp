@@ -9,8 +9,7 @@
 
 namespace lactora {
 
-QStringList splitSqlScript(const QString& script)
-{
+QStringList splitSqlScript(const QString &script) {
     QStringList out;
     QString term = QStringLiteral(";");
     QString current;
@@ -47,14 +46,14 @@ QStringList splitSqlScript(const QString& script)
         } else if (script.mid(i, term.size()) == term) {
             flush();
             i += term.size();
-        } else if (QStringView(script).mid(i, 3).compare(u"SET", Qt::CaseInsensitive) == 0
-                   && current.trimmed().isEmpty()) {
+        } else if (QStringView(script).mid(i, 3).compare(u"SET", Qt::CaseInsensitive) == 0 &&
+                   current.trimmed().isEmpty()) {
             // "SET TERM x y" ends at the old terminator, which is also the first token.
             const qsizetype eol = script.indexOf(u'\n', i);
             const QString line = script.mid(i, (eol < 0 ? n : eol) - i).trimmed();
-            const QRegularExpression re(QStringLiteral("^SET\\s+TERM\\s+(\\S+)\\s+%1$")
-                                            .arg(QRegularExpression::escape(term)),
-                                        QRegularExpression::CaseInsensitiveOption);
+            const QRegularExpression re(
+                QStringLiteral("^SET\\s+TERM\\s+(\\S+)\\s+%1$").arg(QRegularExpression::escape(term)),
+                QRegularExpression::CaseInsensitiveOption);
             const auto m = re.match(line);
             if (m.hasMatch()) {
                 term = m.captured(1);
@@ -72,22 +71,20 @@ QStringList splitSqlScript(const QString& script)
     return out;
 }
 
-void runSqlStatements(fb::Connection& connection, const QStringList& statements)
-{
+void runSqlStatements(fb::Connection &connection, const QStringList &statements) {
     fb::Transaction tr(connection);
-    for (const QString& s : statements) {
+    for (const QString &s : statements) {
         connection.executeImmediate(s, tr);
         tr.commitRetaining();
     }
     tr.commit();
 }
 
-void runSqlScript(fb::Connection& connection, const QString& path)
-{
+void runSqlScript(fb::Connection &connection, const QString &path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("Şema dosyası okunamadı: %1").arg(QDir::toNativeSeparators(path)));
     runSqlStatements(connection, splitSqlScript(QString::fromUtf8(f.readAll())));
 }
 
-}  // namespace lactora
+} // namespace lactora

@@ -13,14 +13,13 @@
 
 namespace lactora {
 
-const char* const TFrm_DataModule::kAliasName = "Keta_Lactora_1021";
+const char *const TFrm_DataModule::kAliasName = "Keta_Lactora_1021";
 
 namespace {
 
-QStringList lines(std::initializer_list<const char*> l)
-{
+QStringList lines(std::initializer_list<const char *> l) {
     QStringList out;
-    for (const char* s : l)
+    for (const char *s : l)
         out << QString::fromUtf8(s);
     return out;
 }
@@ -48,10 +47,9 @@ const QStringList kOzelFiyatSelect = lines({
     "   left join mevki on (ozel_fiyat.mevki_id = mevki.pr_id)",
 });
 
-}  // namespace
+} // namespace
 
-QStringList TFrm_DataModule::alisEntrySql()
-{
+QStringList TFrm_DataModule::alisEntrySql() {
     return lines({
         "select  alis.*, stok_kart.stok_adi, cari_kart.unvani, ",
         "    cari_kart.adres_1, cari_kart.adres_2, mevki.pr_name ",
@@ -62,10 +60,10 @@ QStringList TFrm_DataModule::alisEntrySql()
     });
 }
 
-QStringList TFrm_DataModule::satisEntrySql()
-{
+QStringList TFrm_DataModule::satisEntrySql() {
     return lines({
-        "select satis.*,cari_kart.unvani, cari_kart.adres_1, cari_kart.adres_2, mevki.pr_name,stok_kart.stok_adi ",
+        "select satis.*,cari_kart.unvani, cari_kart.adres_1, cari_kart.adres_2, "
+        "mevki.pr_name,stok_kart.stok_adi ",
         "from satis ",
         "     left outer join cari_kart on (satis.cari_kart_id = cari_kart.id) ",
         "     left outer join mevki on (cari_kart.cari_grup_id = mevki.pr_id)   ",
@@ -73,8 +71,7 @@ QStringList TFrm_DataModule::satisEntrySql()
     });
 }
 
-TFrm_DataModule::TFrm_DataModule(QObject* parent) : QObject(parent)
-{
+TFrm_DataModule::TFrm_DataModule(QObject *parent) : QObject(parent) {
     setObjectName(QStringLiteral("TFrm_DataModule"));
     registerDecimalType();
 
@@ -88,12 +85,12 @@ TFrm_DataModule::TFrm_DataModule(QObject* parent) : QObject(parent)
     }
 
     using A = Dataset::Access;
-    auto make = [this](const char* name, fb::Transaction& tr, const QStringList& sql) {
-        auto* d = new Dataset(QString::fromLatin1(name), tr, this);
+    auto make = [this](const char *name, fb::Transaction &tr, const QStringList &sql) {
+        auto *d = new Dataset(QString::fromLatin1(name), tr, this);
         d->setSql(sql);
         return d;
     };
-    auto writes = [](Dataset* d, const TableSpec& t, A access, QStringList refresh) {
+    auto writes = [](Dataset *d, const TableSpec &t, A access, QStringList refresh) {
         d->setTable(&t, access);
         d->setRefreshSql(refresh);
     };
@@ -125,17 +122,21 @@ TFrm_DataModule::TFrm_DataModule(QObject* parent) : QObject(parent)
     Tbl_Stok_lkp = make("Tbl_Stok_lkp", Transaction, lines({"select * from stok_kart"}));
 
     Tbl_Alis = make("Tbl_Alis", Transaction1, {});
-    writes(Tbl_Alis, tables::alis(), A::ReadWrite, alisEntrySql() << QStringLiteral("where ALIS.ID = :OLD_ID"));
-    Tbl_Alis_Liste = make("Tbl_Alis_Liste", Transaction,
-                          QStringList(kAlisListeSelect) << QStringLiteral("ORDER BY alis.cari_kart_id,alis.tarih"));
+    writes(Tbl_Alis, tables::alis(), A::ReadWrite,
+           alisEntrySql() << QStringLiteral("where ALIS.ID = :OLD_ID"));
+    Tbl_Alis_Liste =
+        make("Tbl_Alis_Liste", Transaction,
+             QStringList(kAlisListeSelect) << QStringLiteral("ORDER BY alis.cari_kart_id,alis.tarih"));
     writes(Tbl_Alis_Liste, tables::alis(), A::DeleteOnly,
            QStringList(kAlisListeSelect) << QStringLiteral("and ALIS.ID = :OLD_ID"));
     Tbl_Alis_Liste->setMaster(Tbl_Cari_Liste);
 
     Tbl_Satis = make("Tbl_Satis", Transaction1, lines({"select *", "from satis"}));
-    writes(Tbl_Satis, tables::satis(), A::ReadWrite, lines({"select *", "from satis", "where SATIS.ID = :OLD_ID"}));
-    Tbl_Satis_Liste = make("Tbl_Satis_Liste", Transaction,
-                           QStringList(kSatisListeSelect) << QStringLiteral("ORDER BY satis.cari_kart_id,satis.tarih"));
+    writes(Tbl_Satis, tables::satis(), A::ReadWrite,
+           lines({"select *", "from satis", "where SATIS.ID = :OLD_ID"}));
+    Tbl_Satis_Liste =
+        make("Tbl_Satis_Liste", Transaction,
+             QStringList(kSatisListeSelect) << QStringLiteral("ORDER BY satis.cari_kart_id,satis.tarih"));
     writes(Tbl_Satis_Liste, tables::satis(), A::DeleteOnly,
            QStringList(kSatisListeSelect) << QStringLiteral("where SATIS.ID = :OLD_ID"));
     Tbl_Satis_Liste->setMaster(Tbl_Cari_Liste);
@@ -148,11 +149,13 @@ TFrm_DataModule::TFrm_DataModule(QObject* parent) : QObject(parent)
     writes(Tbl_Toplu_Alis, tables::alis(), A::ReadWrite,
            lines({"select cari_kart.unvani, stok_kart.stok_adi, alis.*", "from alis",
                   "   left outer join cari_kart on (alis.cari_kart_id = cari_kart.id)",
-                  "   left outer join stok_kart on (alis.stok_kart_id = stok_kart.id)", "where ALIS.ID = :OLD_ID"}));
+                  "   left outer join stok_kart on (alis.stok_kart_id = stok_kart.id)",
+                  "where ALIS.ID = :OLD_ID"}));
     Tbl_Toplu_Odeme = make("Tbl_Toplu_Odeme", Transaction1, {});
     writes(Tbl_Toplu_Odeme, tables::satis(), A::ReadWrite,
            lines({"select cari_kart.unvani, satis.*", "from satis",
-                  "   left outer join cari_kart on (satis.cari_kart_id = cari_kart.id)", "where SATIS.ID = :OLD_ID"}));
+                  "   left outer join cari_kart on (satis.cari_kart_id = cari_kart.id)",
+                  "where SATIS.ID = :OLD_ID"}));
 
     Tbl_Ozel_Fiyat = make("Tbl_Ozel_Fiyat", Transaction1, kOzelFiyatSelect);
     writes(Tbl_Ozel_Fiyat, tables::ozelFiyat(), A::ReadWrite,
@@ -175,7 +178,7 @@ TFrm_DataModule::TFrm_DataModule(QObject* parent) : QObject(parent)
     Tbl_GToplam = make("Tbl_GToplam", Transaction, {});
     Tbl_RU = make("Tbl_RU", Transaction, {});
 
-    auto ds = [this](Dataset* d) { return new DatasetModel(d, this); };
+    auto ds = [this](Dataset *d) { return new DatasetModel(d, this); };
     Ds_Mevki_Liste = ds(Tbl_Mevki_Liste);
     Ds_Mevki = ds(Tbl_Mevki);
     Ds_Mevkiler = ds(Tbl_Mevkiler);
@@ -212,13 +215,11 @@ TFrm_DataModule::TFrm_DataModule(QObject* parent) : QObject(parent)
     miktar_ondalik_format = new NumberFormat(0, 4, this);
 }
 
-QList<Dataset*> TFrm_DataModule::all() const
-{
-    return findChildren<Dataset*>(QString(), Qt::FindDirectChildrenOnly);
+QList<Dataset *> TFrm_DataModule::all() const {
+    return findChildren<Dataset *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-TFrm_DataModule::~TFrm_DataModule()
-{
+TFrm_DataModule::~TFrm_DataModule() {
     // Datasets hold prepared statements of the connection: they go first.
     qDeleteAll(all());
     // Whatever no window committed or rolled back becomes permanent at the end.
@@ -226,39 +227,35 @@ TFrm_DataModule::~TFrm_DataModule()
         Transaction1.commit();
         Transaction.commit();
         Database.close();
-    } catch (const fb::Error&) {
+    } catch (const fb::Error &) {
     }
     if (qtTranslator_)
         QCoreApplication::removeTranslator(qtTranslator_);
 }
 
-void TFrm_DataModule::openCompany(const DatabaseSettings& s, const QString& dataYol)
-{
-    for (Dataset* d : all())
+void TFrm_DataModule::openCompany(const DatabaseSettings &s, const QString &dataYol) {
+    for (Dataset *d : all())
         d->close();
     Database.close();
     Database.open(settings::companyDatabaseName(s.directory, dataYol), s.user, s.password);
 }
 
 namespace {
-int decimalsOf(const QVariant& v)
-{
+int decimalsOf(const QVariant &v) {
     // An empty value counts as 0.
     if (v.isNull())
         return 0;
     const auto d = toDecimal(v);
     return d ? static_cast<int>(d->integerPart()) : 0;
 }
-}  // namespace
+} // namespace
 
-void TFrm_DataModule::Para_Ondalik()
-{
+void TFrm_DataModule::Para_Ondalik() {
     para_ondalik_format->apply(decimalsOf(Tbl_Tanimlar->value(QStringLiteral("PARA_ONDALIK"))));
 }
 
-void TFrm_DataModule::Miktar_Ondalik()
-{
+void TFrm_DataModule::Miktar_Ondalik() {
     miktar_ondalik_format->apply(decimalsOf(Tbl_Tanimlar->value(QStringLiteral("MIKTAR_ONDALIK"))));
 }
 
-}  // namespace lactora
+} // namespace lactora

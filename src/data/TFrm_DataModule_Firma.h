@@ -15,25 +15,25 @@ struct DatabaseSettings;
 class TFrm_DataModule_Firma : public QObject {
     Q_OBJECT
 public:
-    explicit TFrm_DataModule_Firma(QObject* parent = nullptr);
+    explicit TFrm_DataModule_Firma(QObject *parent = nullptr);
     ~TFrm_DataModule_Firma() override;
 
     // Closes the registry connection, names it from the database directory and opens it.
-    void openRegistry(const DatabaseSettings& settings);
+    void openRegistry(const DatabaseSettings &settings);
 
     fb::Connection IBDatabase;
     fb::Transaction IBTransaction{IBDatabase};
 
-    Dataset* Tbl_Firma_Tanim;
-    Dataset* Tbl_Kullanici;
-    Dataset* Tbl_Firmalar;
-    Dataset* Tbl_Kullanicilar;
+    Dataset *Tbl_Firma_Tanim;
+    Dataset *Tbl_Kullanici;
+    Dataset *Tbl_Firmalar;
+    Dataset *Tbl_Kullanicilar;
 
-    DatasetModel* Ds_Firma_Tanim;
-    DatasetModel* Ds_Kullanici;
-    DatasetModel* Ds_Firmalar;
+    DatasetModel *Ds_Firma_Tanim;
+    DatasetModel *Ds_Kullanici;
+    DatasetModel *Ds_Firmalar;
 
-    static const char* const kAliasName;
+    static const char *const kAliasName;
 };
 
-}  // namespace lactora
+} // namespace lactora

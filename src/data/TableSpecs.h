@@ -14,21 +14,21 @@ struct TableSpec {
     QStringList columns;
 
     QString insertSql() const;
-    QString updateSql() const;  // every column but the key, for the row whose key was OLD_<key>
+    QString updateSql() const; // every column but the key, for the row whose key was OLD_<key>
     QString deleteSql() const;
     QString oldKeyParam() const { return QStringLiteral("OLD_") + key; }
 };
 
 namespace tables {
-const TableSpec& mevki();
-const TableSpec& cariKart();
-const TableSpec& stokKart();
-const TableSpec& alis();
-const TableSpec& satis();
-const TableSpec& tanimlar();
-const TableSpec& ozelFiyat();
-const TableSpec& firmaTanim();
-const TableSpec& kullanici();
-}  // namespace tables
+const TableSpec &mevki();
+const TableSpec &cariKart();
+const TableSpec &stokKart();
+const TableSpec &alis();
+const TableSpec &satis();
+const TableSpec &tanimlar();
+const TableSpec &ozelFiyat();
+const TableSpec &firmaTanim();
+const TableSpec &kullanici();
+} // namespace tables
 
-}  // namespace lactora
+} // namespace lactora

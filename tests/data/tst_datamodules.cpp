@@ -17,8 +17,7 @@ class TestDataModules : public QObject {
     std::unique_ptr<TFrm_DataModule_Firma> firma;
     std::unique_ptr<TFrm_DataModule> dm;
 
-    void setDecimals(const QVariant& para, const QVariant& miktar)
-    {
+    void setDecimals(const QVariant &para, const QVariant &miktar) {
         dm->Tbl_Tanimlar->close();
         dm->Tbl_Tanimlar->open();
         dm->Tbl_Tanimlar->setValue("PARA_ONDALIK", para);
@@ -29,8 +28,7 @@ class TestDataModules : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         dbs.createRegistry();
         dbs.createCompany("FIRMA1");
         firma = std::make_unique<TFrm_DataModule_Firma>();
@@ -42,22 +40,19 @@ private slots:
         t.commit();
     }
 
-    void qtTextsAreTurkish()
-    {
+    void qtTextsAreTurkish() {
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QString("&Evet"));
         QCOMPARE(QLocale().language(), QLocale::Turkish);
     }
 
-    void formatsStartWithThreeAndZeroDecimals()
-    {
+    void formatsStartWithThreeAndZeroDecimals() {
         TFrm_DataModule fresh;
         QCOMPARE(fresh.para_ondalik_format->decimals(), 3);
         QCOMPARE(fresh.miktar_ondalik_format->decimals(), 0);
         QVERIFY(fresh.para_ondalik_format->displayPattern().isEmpty());
     }
 
-    void decimalsFromTheDefinitions()
-    {
+    void decimalsFromTheDefinitions() {
         setDecimals(2, 3);
         QCOMPARE(dm->para_ondalik_format->displayPattern(), QString(",0.00 ;-,0.00 "));
         QCOMPARE(dm->miktar_ondalik_format->decimals(), 3);
@@ -75,8 +70,7 @@ private slots:
         dm->Transaction1.rollbackRetaining();
     }
 
-    void registryRowsAcceptOnlyAKey()
-    {
+    void registryRowsAcceptOnlyAKey() {
         firma->Tbl_Firma_Tanim->open();
         firma->Tbl_Firma_Tanim->append();
         firma->Tbl_Firma_Tanim->post();
@@ -90,9 +84,9 @@ private slots:
         firma->Tbl_Kullanici->close();
     }
 
-    void catalogueStatements()
-    {
-        QCOMPARE(dm->Tbl_Cari_Liste->sqlText(), QString("select * from CARI_KART\nWHERE CARI_GRUP_ID=:PR_ID\nORDER BY ID "));
+    void catalogueStatements() {
+        QCOMPARE(dm->Tbl_Cari_Liste->sqlText(),
+                 QString("select * from CARI_KART\nWHERE CARI_GRUP_ID=:PR_ID\nORDER BY ID "));
         QCOMPARE(dm->Tbl_Cari_Liste->master(), dm->Tbl_Mevki_Liste);
         QCOMPARE(dm->Tbl_Alis_Liste->master(), dm->Tbl_Cari_Liste);
         QCOMPARE(dm->Tbl_Satis_Liste->master(), dm->Tbl_Cari_Liste);
@@ -102,27 +96,25 @@ private slots:
         QCOMPARE(dm->Tbl_Alis->table()->generator, QString("GEN_ALIS_ID"));
         QCOMPARE(dm->Tbl_Toplu_Odeme->table()->generator, QString("GEN_SATIS_ID"));
         // Every statement that the program starts with prepares against the schema.
-        for (Dataset* d : dm->findChildren<Dataset*>())
+        for (Dataset *d : dm->findChildren<Dataset *>())
             if (!d->sql().isEmpty())
                 d->prepare();
-        for (Dataset* d : firma->findChildren<Dataset*>())
+        for (Dataset *d : firma->findChildren<Dataset *>())
             d->prepare();
     }
 
-    void missingCompanyDatabaseGivesTheClientError()
-    {
+    void missingCompanyDatabaseGivesTheClientError() {
         TFrm_DataModule other;
         try {
             other.openCompany(dbs.settings(), "YOK");
             QFAIL("opened");
-        } catch (const fb::Error& e) {
+        } catch (const fb::Error &e) {
             QVERIFY(!e.message().isEmpty());
         }
         QVERIFY(!other.Database.isOpen());
     }
 
-    void cleanupTestCase()
-    {
+    void cleanupTestCase() {
         dm.reset();
         firma.reset();
     }

@@ -14,16 +14,18 @@
 using namespace lactora;
 
 namespace {
-QString money(const QVariant& v)
-{
+QString money(const QVariant &v) {
     return v.isNull() ? QStringLiteral("null") : v.value<Decimal>().toString();
 }
-const QStringList kRangeQuery = {
-    "select stok_kart.stok_adi, cari_kart.unvani, alis.*", "from alis",
-    "   left outer join stok_kart on (alis.stok_kart_id = stok_kart.id)",
-    "   left outer join cari_kart on (alis.cari_kart_id = cari_kart.id)", "",
-    "where cari_kart_id =:id ", "and  alis.TARIH BETWEEN :T1 AND :T2", "ORDER BY alis.cari_kart_id,alis.tarih"};
-}  // namespace
+const QStringList kRangeQuery = {"select stok_kart.stok_adi, cari_kart.unvani, alis.*",
+                                 "from alis",
+                                 "   left outer join stok_kart on (alis.stok_kart_id = stok_kart.id)",
+                                 "   left outer join cari_kart on (alis.cari_kart_id = cari_kart.id)",
+                                 "",
+                                 "where cari_kart_id =:id ",
+                                 "and  alis.TARIH BETWEEN :T1 AND :T2",
+                                 "ORDER BY alis.cari_kart_id,alis.tarih"};
+} // namespace
 
 class TestDataset : public QObject {
     Q_OBJECT
@@ -31,8 +33,7 @@ class TestDataset : public QObject {
     std::unique_ptr<TFrm_DataModule> dm;
 
     // Writes through a connection of its own and commits: what another desktop would do.
-    void committed(const QString& statement, const QVariantMap& params = {})
-    {
+    void committed(const QString &statement, const QVariantMap &params = {}) {
         fb::Connection c;
         c.open(settings::companyDatabaseName(dbs.settings().directory, "DS"), dbs.settings().user,
                dbs.settings().password);
@@ -40,23 +41,20 @@ class TestDataset : public QObject {
         test::Sql(c, t).exec(statement, params);
         t.commit();
     }
-    QVariant committedScalar(const QString& statement)
-    {
+    QVariant committedScalar(const QString &statement) {
         fb::Connection c;
         c.open(settings::companyDatabaseName(dbs.settings().directory, "DS"), dbs.settings().user,
                dbs.settings().password);
         fb::Transaction t(c);
         return test::Sql(c, t).scalar(statement);
     }
-    void openEntry()
-    {
+    void openEntry() {
         dm->Tbl_Alis->close();
         dm->Tbl_Alis->setSql(TFrm_DataModule::alisEntrySql());
         dm->Tbl_Alis->openEmpty();
     }
-    void openRangeList(int account)
-    {
-        Dataset* l = dm->Tbl_Alis_Liste;
+    void openRangeList(int account) {
+        Dataset *l = dm->Tbl_Alis_Liste;
         l->close();
         l->setSql(kRangeQuery);
         l->setParam("T1", QDate(2024, 1, 1));
@@ -67,15 +65,17 @@ class TestDataset : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         dbs.createCompany("DS");
-        committed("insert into TANIMLAR (ID, STOPAJ, BAGKUR, BORSA, FON, SSDF, DIGER, PARA_ONDALIK, MIKTAR_ONDALIK) "
+        committed("insert into TANIMLAR (ID, STOPAJ, BAGKUR, BORSA, FON, SSDF, DIGER, PARA_ONDALIK, "
+                  "MIKTAR_ONDALIK) "
                   "values (1, 1, 2, 0.2, 0, 0, 0, 2, 2)");
         committed("insert into MEVKI (PR_ID, PR_PARENT, PR_NAME) values (1, -1, 'Yeniköy')");
         committed("insert into MEVKI (PR_ID, PR_PARENT, PR_NAME) values (2, -1, 'Karaağaç')");
-        committed("insert into STOK_KART (ID, STOK_ADI, BIRIM, BIRIM_FIYAT) values (1, 'İNEK SÜTÜ', 'LT', 14.5)");
-        committed("insert into CARI_KART (ID, CARI_GRUP_ID, UNVANI, ADRES_1) values (10, 1, 'ALİ KAYA', 'Köy içi')");
+        committed(
+            "insert into STOK_KART (ID, STOK_ADI, BIRIM, BIRIM_FIYAT) values (1, 'İNEK SÜTÜ', 'LT', 14.5)");
+        committed("insert into CARI_KART (ID, CARI_GRUP_ID, UNVANI, ADRES_1) values (10, 1, 'ALİ KAYA', 'Köy "
+                  "içi')");
         committed("insert into CARI_KART (ID, CARI_GRUP_ID, UNVANI) values (11, 1, 'AYŞE DEMİR')");
         committed("insert into CARI_KART (ID, CARI_GRUP_ID, UNVANI) values (12, 2, 'VELİ ÖZ')");
         committed("set generator GEN_ALIS_ID to 1000");
@@ -84,8 +84,7 @@ private slots:
         dm->openCompany(dbs.settings(), "DS");
     }
 
-    void newRowIsWrittenAtOnceAndReadBack()
-    {
+    void newRowIsWrittenAtOnceAndReadBack() {
         openEntry();
         conventions::startRow(*dm->Tbl_Alis,
                               {{"TARIH", QDate(2024, 5, 6)}, {"CARI_KART_ID", 10}, {"ISLEM", 1}});
@@ -116,16 +115,17 @@ private slots:
         QCOMPARE(money(dm->Tbl_Alis_Liste->value("TUTAR")), QString("297.25"));
     }
 
-    void abandonedRowIsGoneAndItsKeyNeverReused()
-    {
+    void abandonedRowIsGoneAndItsKeyNeverReused() {
         openEntry();
-        conventions::startRow(*dm->Tbl_Alis, {{"TARIH", QDate(2024, 5, 7)}, {"CARI_KART_ID", 10}, {"ISLEM", 1}});
+        conventions::startRow(*dm->Tbl_Alis,
+                              {{"TARIH", QDate(2024, 5, 7)}, {"CARI_KART_ID", 10}, {"ISLEM", 1}});
         const int abandoned = dm->Tbl_Alis->value("ID").toInt();
         dm->Tbl_Alis->setValue("MIKTAR", 3);
         conventions::abandon(dm->Tbl_Alis, dm->Transaction1);
         openRangeList(10);
         QVERIFY(!dm->Tbl_Alis_Liste->locate("ID", abandoned));
-        QVERIFY(committedScalar(QString("select count(*) from ALIS where ID = %1").arg(abandoned)).toInt() == 0);
+        QVERIFY(committedScalar(QString("select count(*) from ALIS where ID = %1").arg(abandoned)).toInt() ==
+                0);
         openEntry();
         dm->Tbl_Alis->append();
         QVERIFY(dm->Tbl_Alis->value("ID").toInt() > abandoned);
@@ -133,26 +133,28 @@ private slots:
         QCOMPARE(dm->Tbl_Alis->rowCount(), 0);
     }
 
-    void rowsInARangeAreListedWithBothEnds()
-    {
-        committed("insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID, TUTAR) values (1, 2, '2024-01-01', 11, 1)");
-        committed("insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID, TUTAR) values (2, 2, '2024-12-31', 11, 2)");
-        committed("insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID, TUTAR) values (3, 2, '2025-01-01', 11, 3)");
+    void rowsInARangeAreListedWithBothEnds() {
+        committed(
+            "insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID, TUTAR) values (1, 2, '2024-01-01', 11, 1)");
+        committed(
+            "insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID, TUTAR) values (2, 2, '2024-12-31', 11, 2)");
+        committed(
+            "insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID, TUTAR) values (3, 2, '2025-01-01', 11, 3)");
         dm->Transaction.commitRetaining();
         openRangeList(11);
         dm->Tbl_Alis_Liste->fetchAll();
         QCOMPARE(dm->Tbl_Alis_Liste->rowCount(), 2);
     }
 
-    void openingReadsOnlyWhatTheViewAsksFor()
-    {
+    void openingReadsOnlyWhatTheViewAsksFor() {
         {
             fb::Connection c;
             c.open(settings::companyDatabaseName(dbs.settings().directory, "DS"), dbs.settings().user,
                    dbs.settings().password);
             fb::Transaction t(c);
-            fb::Statement st(c, t, "insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID, TUTAR) "
-                                   "values (:ID, 2, '2024-06-01', 12, 1)");
+            fb::Statement st(c, t,
+                             "insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID, TUTAR) "
+                             "values (:ID, 2, '2024-06-01', 12, 1)");
             for (int i = 0; i < 700; ++i) {
                 st.setParam("ID", 5000 + i);
                 st.execute(t);
@@ -178,10 +180,9 @@ private slots:
         QCOMPARE(dm->Tbl_Alis_Liste->value("ID").toInt(), 5650);
     }
 
-    void detailsFollowTheirMaster()
-    {
-        Dataset* mevki = dm->Tbl_Mevki_Liste;
-        Dataset* cari = dm->Tbl_Cari_Liste;
+    void detailsFollowTheirMaster() {
+        Dataset *mevki = dm->Tbl_Mevki_Liste;
+        Dataset *cari = dm->Tbl_Cari_Liste;
         mevki->open();
         cari->open();
         QVERIFY(mevki->locate("PR_ID", 1));
@@ -191,7 +192,7 @@ private slots:
         QCOMPARE(cari->rowCount(), 1);
         QCOMPARE(cari->value("UNVANI").toString(), QString("VELİ ÖZ"));
         // The movement list follows the account list.
-        Dataset* alis = dm->Tbl_Alis_Liste;
+        Dataset *alis = dm->Tbl_Alis_Liste;
         alis->close();
         alis->setSql(kRangeQuery);
         alis->setMaster(cari);
@@ -214,19 +215,18 @@ private slots:
         mevki->close();
     }
 
-    void fullRefreshKeepsTheCurrentRow()
-    {
+    void fullRefreshKeepsTheCurrentRow() {
         openRangeList(11);
         QVERIFY(dm->Tbl_Alis_Liste->locate("ID", 2));
-        committed("insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID, TUTAR) values (4, 2, '2024-01-02', 11, 4)");
+        committed(
+            "insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID, TUTAR) values (4, 2, '2024-01-02', 11, 4)");
         dm->Tbl_Alis_Liste->fullRefresh();
         QCOMPARE(dm->Tbl_Alis_Liste->value("ID").toInt(), 2);
         dm->Tbl_Alis_Liste->fetchAll();
         QCOMPARE(dm->Tbl_Alis_Liste->rowCount(), 3);
     }
 
-    void deletingFromAListCommitsOnlyTheList()
-    {
+    void deletingFromAListCommitsOnlyTheList() {
         // A pending location in the edit transaction.
         dm->Tbl_Mevki->open();
         conventions::startRow(*dm->Tbl_Mevki, {{"PR_PARENT", -1}, {"PR_NAME", "Bekleyen"}});
@@ -235,14 +235,14 @@ private slots:
         QVERIFY(dm->Tbl_Alis_Liste->locate("ID", 4));
         conventions::deleteFromList(*dm->Tbl_Alis_Liste);
         QCOMPARE(committedScalar("select count(*) from ALIS where ID = 4").toInt(), 0);
-        QCOMPARE(committedScalar(QString("select count(*) from MEVKI where PR_ID = %1").arg(pending)).toInt(), 0);
+        QCOMPARE(committedScalar(QString("select count(*) from MEVKI where PR_ID = %1").arg(pending)).toInt(),
+                 0);
         conventions::abandon(dm->Tbl_Mevki, dm->Transaction1);
         dm->Tbl_Mevki->close();
         QCOMPARE(dm->Tbl_Alis_Liste->rowCount(), 2);
     }
 
-    void rereadDropsALocationDeletedMeanwhile()
-    {
+    void rereadDropsALocationDeletedMeanwhile() {
         committed("insert into MEVKI (PR_ID, PR_PARENT, PR_NAME) values (40, -1, 'Geçici')");
         dm->Transaction1.commitRetaining();
         dm->Tbl_Mevki->open();
@@ -255,8 +255,7 @@ private slots:
         dm->Tbl_Mevki->close();
     }
 
-    void badValuesGiveClearErrorsAndKeepTheRow_data()
-    {
+    void badValuesGiveClearErrorsAndKeepTheRow_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("message");
@@ -265,18 +264,18 @@ private slots:
         QTest::newRow("text too long") << "EVRAK_NO" << QVariant(QString(200, u'x')) << "çok uzun";
         QTest::newRow("not a date") << "TARIH" << QVariant("31.02.2024") << "bir tarih değil";
     }
-    void badValuesGiveClearErrorsAndKeepTheRow()
-    {
+    void badValuesGiveClearErrorsAndKeepTheRow() {
         QFETCH(QString, field);
         QFETCH(QVariant, value);
         QFETCH(QString, message);
         openEntry();
-        conventions::startRow(*dm->Tbl_Alis, {{"TARIH", QDate(2024, 5, 8)}, {"CARI_KART_ID", 10}, {"ISLEM", 1}});
+        conventions::startRow(*dm->Tbl_Alis,
+                              {{"TARIH", QDate(2024, 5, 8)}, {"CARI_KART_ID", 10}, {"ISLEM", 1}});
         dm->Tbl_Alis->setValue(field, value);
         try {
             dm->Tbl_Alis->post();
             QFAIL("accepted");
-        } catch (const Error& e) {
+        } catch (const Error &e) {
             QVERIFY2(e.message().contains(message), qPrintable(e.message()));
         }
         QCOMPARE(dm->Tbl_Alis->state(), Dataset::State::Edit);
@@ -284,15 +283,14 @@ private slots:
         conventions::abandon(dm->Tbl_Alis, dm->Transaction1);
     }
 
-    void lockConflictFailsAtOnceAndLosesNothing()
-    {
+    void lockConflictFailsAtOnceAndLosesNothing() {
         committed("insert into CARI_KART (ID, CARI_GRUP_ID, UNVANI) values (20, 1, 'KİLİT')");
         dm->Transaction1.commitRetaining();
         dm->Tbl_Cari_Kart->close();
         dm->Tbl_Cari_Kart->open();
         QVERIFY(dm->Tbl_Cari_Kart->locate("ID", 20));
         dm->Tbl_Cari_Kart->setValue("UNVANI", "BİRİNCİ");
-        dm->Tbl_Cari_Kart->post();  // pending in our edit transaction
+        dm->Tbl_Cari_Kart->post(); // pending in our edit transaction
 
         fb::Connection other;
         other.open(settings::companyDatabaseName(dbs.settings().directory, "DS"), dbs.settings().user,
@@ -303,25 +301,25 @@ private slots:
         try {
             test::Sql(other, t).exec("update CARI_KART set UNVANI = 'İKİNCİ' where ID = 20");
             QFAIL("no conflict");
-        } catch (const fb::Error& e) {
+        } catch (const fb::Error &e) {
             QVERIFY2(e.message().contains("lock conflict") || e.message().contains("deadlock"),
                      qPrintable(e.message()));
         }
         QVERIFY2(timer.elapsed() < 5000, "the conflicting write waited");
         t.rollback();
         conventions::confirm(dm->Tbl_Cari_Kart, dm->Transaction1);
-        QCOMPARE(committedScalar("select UNVANI from CARI_KART where ID = 20").toString(), QString("BİRİNCİ"));
+        QCOMPARE(committedScalar("select UNVANI from CARI_KART where ID = 20").toString(),
+                 QString("BİRİNCİ"));
         dm->Tbl_Cari_Kart->close();
     }
 
-    void probeAndReportQuery()
-    {
+    void probeAndReportQuery() {
         QVERIFY(conventions::probe(*dm->Tbl_Tmp, "select * from CARI_KART WHERE CARI_GRUP_ID=:PR_ID", 1));
         QVERIFY(!conventions::probe(*dm->Tbl_Tmp, "select * from MEVKI WHERE PR_PARENT=:PARENT", 2));
         QVERIFY(!dm->Tbl_Tmp->isOpen());
         conventions::runQuery(*dm->Tbl_Toplam22,
-                              {"select sum(tutar)as atutar ", "from alis", "where islem=2 and cari_kart_id=:acari",
-                               "and TARIH BETWEEN :T1 AND :T2"},
+                              {"select sum(tutar)as atutar ", "from alis",
+                               "where islem=2 and cari_kart_id=:acari", "and TARIH BETWEEN :T1 AND :T2"},
                               {{"acari", 11}, {"T1", QDate(2024, 1, 1)}, {"T2", QDate(2024, 12, 31)}});
         QCOMPARE(dm->Tbl_Toplam22->sqlText(), QString("select sum(tutar)as atutar \nfrom alis\n"
                                                       "where islem=2 and cari_kart_id=:acari\n"
@@ -329,12 +327,11 @@ private slots:
         QCOMPARE(money(dm->Tbl_Toplam22->value("ATUTAR")), QString("3.00"));
     }
 
-    void pendingWritesAreCommittedAtTheEnd()
-    {
+    void pendingWritesAreCommittedAtTheEnd() {
         dm->Tbl_Mevki->open();
         conventions::startRow(*dm->Tbl_Mevki, {{"PR_PARENT", -1}, {"PR_NAME", "Son"}});
         const int id = dm->Tbl_Mevki->value("PR_ID").toInt();
-        dm.reset();  // the end of the program
+        dm.reset(); // the end of the program
         QCOMPARE(committedScalar(QString("select PR_NAME from MEVKI where PR_ID = %1").arg(id)).toString(),
                  QString("Son"));
     }

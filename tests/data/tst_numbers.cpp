@@ -9,8 +9,7 @@ using lactora::NumberFormat;
 class TestNumbers : public QObject {
     Q_OBJECT
 private slots:
-    void parse_data()
-    {
+    void parse_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QString>("canonical");
@@ -25,8 +24,7 @@ private slots:
         QTest::newRow("two decimal marks") << "1,2,3.4.5" << false << "";
         QTest::newRow("too large") << "99999999999999999999" << false << "";
     }
-    void parse()
-    {
+    void parse() {
         QFETCH(QString, text);
         QFETCH(bool, ok);
         QFETCH(QString, canonical);
@@ -36,8 +34,7 @@ private slots:
             QCOMPARE(d->toString(), canonical);
     }
 
-    void roundingIsHalfAwayFromZero_data()
-    {
+    void roundingIsHalfAwayFromZero_data() {
         QTest::addColumn<QString>("value");
         QTest::addColumn<int>("scale");
         QTest::addColumn<QString>("expected");
@@ -46,42 +43,42 @@ private slots:
         QTest::newRow("down") << "1.004999" << 2 << "1.00";
         QTest::newRow("widen") << "7" << 3 << "7.000";
     }
-    void roundingIsHalfAwayFromZero()
-    {
+    void roundingIsHalfAwayFromZero() {
         QFETCH(QString, value);
         QFETCH(int, scale);
         QFETCH(QString, expected);
         QCOMPARE(Decimal::parse(value)->rescaled(scale)->toString(), expected);
     }
 
-    void arithmeticIsExact()
-    {
+    void arithmeticIsExact() {
         // 0.1 + 0.2 is 0.3 exactly, unlike binary floats.
         QCOMPARE((*Decimal::parse("0.1") + *Decimal::parse("0.2")), *Decimal::parse("0.3"));
-        QCOMPARE(Decimal::parse("100.5")->times(*Decimal::parse("12.345678"))->toString(), QString("1240.7406390"));
+        QCOMPARE(Decimal::parse("100.5")->times(*Decimal::parse("12.345678"))->toString(),
+                 QString("1240.7406390"));
         QVERIFY(!Decimal(INT64_MAX, 0).plus(Decimal(1, 0)).has_value());
     }
 
-    void variantConvertsToDoubleAndText()
-    {
+    void variantConvertsToDoubleAndText() {
         lactora::registerDecimalType();
         const QVariant v = QVariant::fromValue(Decimal(123450, 2));
         QCOMPARE(v.toDouble(), 1234.5);
         QCOMPARE(v.toString(), QString("1234.50"));
     }
 
-    void patterns_data()
-    {
+    void patterns_data() {
         QTest::addColumn<int>("n");
         QTest::addColumn<QString>("display");
         QTest::addColumn<QString>("edit");
-        QTest::newRow("0") << 0 << ",0 ;-,0 " << ",0;-,0";
-        QTest::newRow("1") << 1 << ",0.0 ;-,0.0 " << ",0.0 ;-,0.0 ";
-        QTest::newRow("2") << 2 << ",0.00 ;-,0.00 " << ",0.00 ;-,0.00 ";
-        QTest::newRow("6") << 6 << ",0.000000 ;-,0.000000 " << ",0.000000 ;-,0.000000 ";
+        QTest::newRow("0") << 0 << ",0 ;-,0 "
+                           << ",0;-,0";
+        QTest::newRow("1") << 1 << ",0.0 ;-,0.0 "
+                           << ",0.0 ;-,0.0 ";
+        QTest::newRow("2") << 2 << ",0.00 ;-,0.00 "
+                           << ",0.00 ;-,0.00 ";
+        QTest::newRow("6") << 6 << ",0.000000 ;-,0.000000 "
+                           << ",0.000000 ;-,0.000000 ";
     }
-    void patterns()
-    {
+    void patterns() {
         QFETCH(int, n);
         QFETCH(QString, display);
         QFETCH(QString, edit);
@@ -91,20 +88,24 @@ private slots:
         QCOMPARE(f.editPattern(), edit);
     }
 
-    void formatsInTurkishLocale_data()
-    {
+    void formatsInTurkishLocale_data() {
         QTest::addColumn<int>("n");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("grouping") << 2 << "1234.5" << "1.234,50 ";
-        QTest::newRow("negative") << 2 << "-0.5" << "-0,50 ";
-        QTest::newRow("rounded") << 2 << "2.345" << "2,35 ";
-        QTest::newRow("no decimals") << 0 << "1234567.5" << "1.234.568 ";
-        QTest::newRow("millions") << 3 << "-1234567.891" << "-1.234.567,891 ";
-        QTest::newRow("negative rounds to zero") << 2 << "-0.001" << "0,00 ";
+        QTest::newRow("grouping") << 2 << "1234.5"
+                                  << "1.234,50 ";
+        QTest::newRow("negative") << 2 << "-0.5"
+                                  << "-0,50 ";
+        QTest::newRow("rounded") << 2 << "2.345"
+                                 << "2,35 ";
+        QTest::newRow("no decimals") << 0 << "1234567.5"
+                                     << "1.234.568 ";
+        QTest::newRow("millions") << 3 << "-1234567.891"
+                                  << "-1.234.567,891 ";
+        QTest::newRow("negative rounds to zero") << 2 << "-0.001"
+                                                 << "0,00 ";
     }
-    void formatsInTurkishLocale()
-    {
+    void formatsInTurkishLocale() {
         QFETCH(int, n);
         QFETCH(QString, value);
         QFETCH(QString, shown);
@@ -113,8 +114,7 @@ private slots:
         QCOMPARE(f.format(*Decimal::parse(value)), shown);
     }
 
-    void outOfRangeKeepsThePreviousFormat()
-    {
+    void outOfRangeKeepsThePreviousFormat() {
         NumberFormat money(3, 6);
         QVERIFY(!money.apply(7));
         QVERIFY(!money.apply(-1));
@@ -128,8 +128,7 @@ private slots:
         QCOMPARE(qty.displayPattern(), QString(",0.00 ;-,0.00 "));
     }
 
-    void editPatternForZeroHasNoBlank()
-    {
+    void editPatternForZeroHasNoBlank() {
         NumberFormat f(3, 6);
         f.apply(0);
         QCOMPARE(f.formatEdit(QVariant::fromValue(Decimal(-12345, 1))), QString("-1.235"));

@@ -17,12 +17,12 @@ public:
 
     bool serverMode() const { return server_; }
     // The database directory as Db_Ayar.ini would give it, with the account to use.
-    const DatabaseSettings& settings() const { return settings_; }
+    const DatabaseSettings &settings() const { return settings_; }
     // A local scratch directory (a program directory, say) beside the databases.
     QString localDir() const { return local_.path(); }
 
     // Creates a company database named <dataYol>.FDB in the directory; returns its name.
-    QString createCompany(const QString& dataYol);
+    QString createCompany(const QString &dataYol);
     // Creates FIRMA.FDB in the directory; returns its name.
     QString createRegistry();
 
@@ -33,4 +33,4 @@ private:
     DatabaseSettings settings_;
 };
 
-}  // namespace lactora::test
+} // namespace lactora::test

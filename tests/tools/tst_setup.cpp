@@ -15,15 +15,13 @@ class TestSetup : public QObject {
     Q_OBJECT
     test::TestDatabases dbs;
 
-    QVariant scalar(const QString& db, const QString& sql)
-    {
+    QVariant scalar(const QString &db, const QString &sql) {
         fb::Connection c;
         c.open(db, dbs.settings().user, dbs.settings().password);
         fb::Transaction t(c);
         return test::Sql(c, t).scalar(sql);
     }
-    InstallOptions options(const QString& prog)
-    {
+    InstallOptions options(const QString &prog) {
         InstallOptions o;
         o.programDir = QDir(dbs.localDir()).filePath(prog);
         o.dbDir = dbs.settings().directory;
@@ -35,8 +33,7 @@ class TestSetup : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         if (dbs.serverMode()) {
             // On a server the administrator makes the template's directory, writable by it.
             const QString dir = dbs.settings().directory.section(u':', 1) + "/Bos_Data";
@@ -45,19 +42,19 @@ private slots:
         }
     }
 
-    void installationWithDemoCompany()
-    {
+    void installationWithDemoCompany() {
         InstallOptions o = options("prog");
         o.demo = true;
         QStringList progress;
-        const QStringList skipped = install(o, [&](const QString& s) { progress << s; });
+        const QStringList skipped = install(o, [&](const QString &s) { progress << s; });
         QVERIFY(skipped.isEmpty());
         QVERIFY(!progress.isEmpty());
 
         const DatabaseSettings s = settings::readDatabaseSettings(o.programDir);
         QCOMPARE(s.directory, o.dbDir);
         const QString registry = settings::registryDatabaseName(s.directory);
-        const QString hash = scalar(registry, "select SIFRE from KULLANICI where KULLANICI_ADI = 'YÖNETİCİ'").toString();
+        const QString hash =
+            scalar(registry, "select SIFRE from KULLANICI where KULLANICI_ADI = 'YÖNETİCİ'").toString();
         QVERIFY(isPasswordHash(hash));
         QVERIFY(verifyPassword(hash, "Gizli Şifre 1"));
         QCOMPARE(scalar(registry, "select DATA_YOL from FIRMA_TANIM where FIRMA_KODU = 'DEMO'").toString(),
@@ -75,13 +72,16 @@ private slots:
         QVERIFY(scalar(demo, "select count(*) from SATIS where ISLEM = 1").toInt() > 0);
         QVERIFY(scalar(demo, "select count(*) from SATIS where ISLEM = 2").toInt() > 0);
         QVERIFY(scalar(demo, "select count(*) from MEVKI where PR_PARENT <> -1").toInt() > 0);
-        QCOMPARE(scalar(demo, "select count(*) from STOK_KART where STOK_ADI in ('İNEK SÜTÜ', 'KEÇİ SÜTÜ', 'YEM')").toInt(), 3);
+        QCOMPARE(
+            scalar(demo, "select count(*) from STOK_KART where STOK_ADI in ('İNEK SÜTÜ', 'KEÇİ SÜTÜ', 'YEM')")
+                .toInt(),
+            3);
         // Every purchase was computed by the database.
-        QCOMPARE(scalar(demo, "select count(*) from ALIS where ISLEM = 1 and GENEL_TOPLAM is null").toInt(), 0);
+        QCOMPARE(scalar(demo, "select count(*) from ALIS where ISLEM = 1 and GENEL_TOPLAM is null").toInt(),
+                 0);
     }
 
-    void aSecondRunReplacesNothing()
-    {
+    void aSecondRunReplacesNothing() {
         InstallOptions o = options("prog");
         o.demo = true;
         o.password = "başka";
@@ -89,15 +89,15 @@ private slots:
         const int before = scalar(demo, "select count(*) from ALIS").toInt();
         const QStringList skipped = install(o);
         QCOMPARE(skipped.size(), 4);
-        for (const QString& s : skipped)
+        for (const QString &s : skipped)
             QVERIFY2(s.contains("zaten var"), qPrintable(s));
         QCOMPARE(scalar(demo, "select count(*) from ALIS").toInt(), before);
-        const QString hash = scalar(settings::registryDatabaseName(o.dbDir), "select SIFRE from KULLANICI").toString();
+        const QString hash =
+            scalar(settings::registryDatabaseName(o.dbDir), "select SIFRE from KULLANICI").toString();
         QVERIFY(verifyPassword(hash, "Gizli Şifre 1"));
     }
 
-    void emptyUserOrPasswordIsRefused()
-    {
+    void emptyUserOrPasswordIsRefused() {
         InstallOptions o = options("prog2");
         o.password.clear();
         QVERIFY_THROWS_EXCEPTION(Error, install(o));
@@ -106,8 +106,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Error, install(o));
     }
 
-    void toolReadsThePasswordFromStandardInput()
-    {
+    void toolReadsThePasswordFromStandardInput() {
         if (dbs.serverMode())
             QSKIP("the tool is exercised with the embedded engine");
         const QString tool = QDir(QCoreApplication::applicationDirPath()).filePath("../bin/lactora-setup");
@@ -121,7 +120,8 @@ private slots:
         p.closeWriteChannel();
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 0);
-        const QString hash = scalar(QDir(data).filePath("FIRMA.FDB"), "select SIFRE from KULLANICI").toString();
+        const QString hash =
+            scalar(QDir(data).filePath("FIRMA.FDB"), "select SIFRE from KULLANICI").toString();
         QVERIFY(verifyPassword(hash, "Parola9"));
         // Missing arguments: usage and a non-zero exit.
         p.start(tool, {"--program-dir", prog});

@@ -1,0 +1,813 @@
+#include "LayoutEngine.h"
+#include "Expression.h"
+#include "Format.h"
+#include "Styles.h"
+#include "TextWrap.h"
+
+#include <QDate>
+#include <QFileInfo>
+#include <QImage>
+#include <QSet>
+#include <QtDebug>
+#include <algorithm>
+
+namespace rpt {
+
+namespace {
+
+enum class Stretch { None, Grow, MaxHeight };
+
+struct Segment {
+    bool isExpression = false;
+    QString text;
+    Expression expr;
+};
+
+struct CObject {
+    ObjectType type = ObjectType::None;
+    QString name;
+    QRectF rect;
+    int style = 0;
+    std::vector<Segment> segments;
+    bool hasExpressions = false;
+    DisplayFormat format;
+    bool wordWrap = true;
+    Stretch stretch = Stretch::None;
+    PreparedItem::Kind kind = PreparedItem::Text;
+    int image = -1;
+    QString staticText; // wrapped text of a memo without expressions
+    bool staticReady = false;
+};
+
+struct CBand {
+    BandType type = BandType::None;
+    QString name;
+    double top = 0, height = 0;
+    std::vector<CObject> objects;
+    ReportDataSource *ds = nullptr;
+    bool hasDataSetName = false;
+    int rowCount = 1;
+    Expression condition;
+    bool reprint = false, startNewPage = false, printOnFirst = true, printOnLast = true;
+    bool showsAggregates = false; // its own memos print aggregate values
+    int group = -1, level = -1;
+};
+
+struct DataGroup {
+    int band = -1;
+    int header = -1, footer = -1;
+    std::vector<int> groupHeaders, groupFooters; // by level, outermost first
+    std::vector<int> details;
+    int line = 0;
+};
+
+struct CPage {
+    QSizeF paperMm;
+    double left = 0, top = 0, bottom = 0;
+    std::vector<CBand> bands;
+    std::vector<DataGroup> groups;
+    std::vector<int> topGroups;
+    int title = -1, pageHeader = -1, pageFooter = -1, summary = -1;
+    std::vector<std::vector<int>> aggsByBand;
+};
+
+enum class Reset { Never, Group, GroupLevel, Page };
+
+struct AggState {
+    AggregateCall *call = nullptr;
+    Reset reset = Reset::Never;
+    int group = -1, level = -1;
+    double sum = 0;
+    qint64 count = 0;
+    QVariant min, max;
+    void clear() {
+        sum = 0;
+        count = 0;
+        min = max = QVariant();
+    }
+};
+
+struct Measured {
+    std::vector<PreparedItem> items;
+    double height = 0;
+};
+
+constexpr double kGapY = 1.0;
+
+} // namespace
+
+struct LayoutEngine::Impl : EvalContext {
+    const ReportTemplate &tmpl;
+    DataSourceMap sources;
+    VariableCallback vars;
+    ProgressCallback progress;
+
+    std::vector<CPage> pages;
+    std::vector<AggState> aggs;
+    PreparedReport *out = nullptr;
+    QString error;
+
+    // Filling state.
+    bool countOnly = false;
+    bool cancelled = false;
+    int pageNo = 0, totalPages = 0, firstPageOfTemplate = 0;
+    PreparedPage *page = nullptr;
+    CPage *cp = nullptr;
+    double y = 0, bottomLimit = 0, contentTop = 0;
+    std::vector<int> active;
+    QHash<ReportDataSource *, int> rowOverride;
+    QHash<QString, ReportDataSource *> sourceByName;
+    QHash<ReportDataSource *, QHash<QString, int>> fieldCache;
+    QSet<QString> warnedNames;
+    int rowsDone = 0, rowsExpected = 0;
+    WrapMetrics metrics;
+
+    Impl(const ReportTemplate &t, const DataSourceMap &s, VariableCallback v, ProgressCallback p)
+        : tmpl(t), sources(s), vars(std::move(v)), progress(std::move(p)) {}
+
+    // ---- compiling -------------------------------------------------------------------------------
+
+    void warnUnknownAttributes(const TemplateNode &n) {
+        const QStringList known = knownAttributes(n.type);
+        for (const auto &a : n.attributes)
+            if (!known.contains(a.first, Qt::CaseInsensitive))
+                qWarning("report: attribute %s of %s \"%s\" is not supported and is ignored",
+                         qPrintable(a.first), qPrintable(n.type), qPrintable(n.name()));
+    }
+
+    bool compileObject(const TemplateNode &n, CObject &o) {
+        o.type = n.objectType();
+        o.name = n.name();
+        o.rect = n.geometry();
+        ItemStyle style = readItemStyle(n);
+        switch (o.type) {
+        case ObjectType::Memo: {
+            o.format = readDisplayFormat(n);
+            o.wordWrap = n.boolean(QStringLiteral("WordWrap"), true);
+            const QString sm = n.attr(QStringLiteral("StretchMode"));
+            o.stretch = sm == QLatin1String("smActualHeight") ? Stretch::Grow
+                        : sm == QLatin1String("smMaxHeight")  ? Stretch::MaxHeight
+                                                              : Stretch::None;
+            const QString text = n.attr(QStringLiteral("Text"));
+            if (!n.boolean(QStringLiteral("AllowExpressions"), true)) {
+                o.segments.push_back({false, text, {}});
+                break;
+            }
+            for (const TextSegment &s : splitMemoText(text)) {
+                Segment seg{s.isExpression, s.text, {}};
+                if (s.isExpression) {
+                    QString err;
+                    seg.expr = Expression::parse(s.text, &err);
+                    if (!seg.expr.isValid()) {
+                        error =
+                            QStringLiteral("%1 nesnesinde ifade hatası: [%2] %3").arg(o.name, s.text, err);
+                        return false;
+                    }
+                    o.hasExpressions = true;
+                }
+                o.segments.push_back(std::move(seg));
+            }
+            break;
+        }
+        case ObjectType::Line:
+            o.kind = PreparedItem::Line;
+            break;
+        case ObjectType::Shape:
+            o.kind = n.attr(QStringLiteral("Shape")) == QLatin1String("skEllipse") ? PreparedItem::Ellipse
+                                                                                   : PreparedItem::Rect;
+            break;
+        case ObjectType::Picture: {
+            o.kind = PreparedItem::Image;
+            QImage img;
+            const QString hex = n.attr(QStringLiteral("Picture.Data"));
+            if (!hex.isEmpty())
+                img = QImage::fromData(QByteArray::fromHex(hex.toLatin1()));
+            const QString link = n.attr(QStringLiteral("FileLink"));
+            if (img.isNull() && !link.isEmpty()) {
+                QFileInfo fi(link);
+                if (fi.isRelative() && !tmpl.fileName().isEmpty())
+                    fi.setFile(QFileInfo(tmpl.fileName()).absolutePath() + QLatin1Char('/') + link);
+                img.load(fi.filePath());
+            }
+            if (img.isNull())
+                qWarning("report: picture \"%s\" has no readable image", qPrintable(o.name));
+            else
+                o.image = out->addImage(img);
+            break;
+        }
+        case ObjectType::None:
+            break;
+        }
+        o.style = out->styleIndex(style);
+        return true;
+    }
+
+    bool compileBand(const TemplateNode &n, CBand &b) {
+        b.type = n.bandType();
+        b.name = n.name();
+        b.top = n.number(QStringLiteral("Top"), 0);
+        b.height = std::max(0.0, n.number(QStringLiteral("Height"), 0));
+        QString dsName = n.attr(QStringLiteral("DataSetName"));
+        if (dsName.isEmpty())
+            dsName = n.attr(QStringLiteral("DataSet"));
+        b.hasDataSetName = !dsName.isEmpty();
+        b.ds = sources.value(dsName.toLower());
+        b.rowCount = std::max(0, int(n.number(QStringLiteral("RowCount"), 1)));
+        b.reprint = n.boolean(QStringLiteral("ReprintOnNewPage"), false);
+        b.startNewPage = n.boolean(QStringLiteral("StartNewPage"), false);
+        b.printOnFirst = n.boolean(QStringLiteral("PrintOnFirstPage"), true);
+        b.printOnLast = n.boolean(QStringLiteral("PrintOnLastPage"), true);
+        if (b.type == BandType::GroupHeader) {
+            QString cond = n.attr(QStringLiteral("Condition")).trimmed();
+            if (cond.startsWith(QLatin1Char('[')) && cond.endsWith(QLatin1Char(']')))
+                cond = cond.mid(1, cond.size() - 2);
+            if (!cond.isEmpty()) {
+                QString err;
+                b.condition = Expression::parse(cond, &err);
+                if (!b.condition.isValid()) {
+                    error = QStringLiteral("%1 bandının koşulunda hata: %2").arg(b.name, err);
+                    return false;
+                }
+            }
+        }
+        for (const TemplateNode &c : n.children) {
+            if (c.objectType() == ObjectType::None) {
+                qWarning("report: element %s in band \"%s\" is not supported and is skipped",
+                         qPrintable(c.type), qPrintable(b.name));
+                continue;
+            }
+            warnUnknownAttributes(c);
+            if (!c.boolean(QStringLiteral("Visible"), true))
+                continue;
+            CObject o;
+            if (!compileObject(c, o))
+                return false;
+            b.objects.push_back(std::move(o));
+        }
+        return true;
+    }
+
+    // Headers and group headers belong to the data band below them, footers to the one above.
+    void buildStructure(CPage &p) {
+        int pendingHeader = -1;
+        std::vector<int> pendingGroups;
+        int lastMaster = -1, lastDetail = -1;
+        auto innermost = [&](auto pred) {
+            if (lastDetail >= 0 && pred(p.groups[lastDetail]))
+                return lastDetail;
+            if (lastMaster >= 0 && pred(p.groups[lastMaster]))
+                return lastMaster;
+            return -1;
+        };
+        for (int i = 0; i < int(p.bands.size()); ++i) {
+            CBand &b = p.bands[i];
+            switch (b.type) {
+            case BandType::ReportTitle:
+                p.title = p.title < 0 ? i : p.title;
+                break;
+            case BandType::PageHeader:
+                p.pageHeader = p.pageHeader < 0 ? i : p.pageHeader;
+                break;
+            case BandType::PageFooter:
+                p.pageFooter = p.pageFooter < 0 ? i : p.pageFooter;
+                break;
+            case BandType::ReportSummary:
+                p.summary = p.summary < 0 ? i : p.summary;
+                break;
+            case BandType::Header:
+                pendingHeader = i;
+                break;
+            case BandType::GroupHeader:
+                pendingGroups.push_back(i);
+                break;
+            case BandType::MasterData:
+            case BandType::DetailData: {
+                DataGroup g;
+                g.band = i;
+                g.header = pendingHeader;
+                g.groupHeaders = pendingGroups;
+                g.groupFooters.assign(pendingGroups.size(), -1);
+                const int gi = int(p.groups.size());
+                p.groups.push_back(g);
+                if (b.type == BandType::DetailData && lastMaster >= 0) {
+                    p.groups[lastMaster].details.push_back(gi);
+                    lastDetail = gi;
+                } else {
+                    p.topGroups.push_back(gi);
+                    lastMaster = gi;
+                    lastDetail = -1;
+                }
+                pendingHeader = -1;
+                pendingGroups.clear();
+                break;
+            }
+            case BandType::GroupFooter: {
+                const int gi = innermost([](const DataGroup &g) {
+                    return std::count(g.groupFooters.begin(), g.groupFooters.end(), -1) > 0;
+                });
+                if (gi < 0) {
+                    qWarning("report: group footer \"%s\" has no group header and is skipped",
+                             qPrintable(b.name));
+                    break;
+                }
+                auto &f = p.groups[gi].groupFooters;
+                const int level = int(std::find(f.rbegin(), f.rend(), -1).base() - f.begin()) - 1;
+                f[level] = i;
+                break;
+            }
+            case BandType::Footer: {
+                const int gi = innermost([](const DataGroup &g) { return g.footer < 0; });
+                if (gi >= 0)
+                    p.groups[gi].footer = i;
+                else
+                    qWarning("report: footer \"%s\" has no data band and is skipped", qPrintable(b.name));
+                break;
+            }
+            case BandType::None:
+                break;
+            }
+        }
+        for (int gi = 0; gi < int(p.groups.size()); ++gi) {
+            DataGroup &g = p.groups[gi];
+            for (int bi : {g.band, g.header, g.footer})
+                if (bi >= 0)
+                    p.bands[bi].group = gi;
+            for (int l = 0; l < int(g.groupHeaders.size()); ++l)
+                for (int bi : {g.groupHeaders[l], g.groupFooters[l]})
+                    if (bi >= 0) {
+                        p.bands[bi].group = gi;
+                        p.bands[bi].level = l;
+                    }
+        }
+    }
+
+    int findBand(const CPage &p, const QString &name) const {
+        for (int i = 0; i < int(p.bands.size()); ++i)
+            if (p.bands[i].name.compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+
+    void registerAggregates(CPage &p) {
+        p.aggsByBand.assign(p.bands.size(), {});
+        for (CBand &b : p.bands)
+            for (CObject &o : b.objects)
+                for (Segment &s : o.segments) {
+                    for (AggregateCall *call : s.expr.aggregateCalls()) {
+                        int target = call->band.isEmpty() ? -1 : findBand(p, call->band);
+                        if (call->band.isEmpty()) {
+                            const int g =
+                                b.group >= 0 ? b.group : (p.topGroups.empty() ? -1 : p.topGroups[0]);
+                            target = g >= 0 ? p.groups[g].band : -1;
+                        }
+                        AggState st;
+                        st.call = call;
+                        if (b.type == BandType::GroupHeader || b.type == BandType::GroupFooter) {
+                            st.reset = Reset::GroupLevel;
+                        } else if (b.type == BandType::PageFooter || b.type == BandType::PageHeader) {
+                            st.reset = Reset::Page;
+                        } else if (b.group >= 0) {
+                            st.reset = Reset::Group;
+                        }
+                        st.group = b.group;
+                        st.level = b.level;
+                        call->id = int(aggs.size());
+                        b.showsAggregates = true;
+                        aggs.push_back(st);
+                        if (target >= 0 && isDataBand(p.bands[target].type))
+                            p.aggsByBand[target].push_back(call->id);
+                        else
+                            qWarning("report: %s in \"%s\" names no data band \"%s\"", "aggregate",
+                                     qPrintable(o.name), qPrintable(call->band));
+                    }
+                }
+    }
+
+    bool compile() {
+        for (const TemplateNode *pn : tmpl.pages()) {
+            CPage p;
+            double w = pn->number(QStringLiteral("PaperWidth"), 210);
+            double h = pn->number(QStringLiteral("PaperHeight"), 297);
+            if (!(w >= 10 && w <= 5000 && h >= 10 && h <= 5000))
+                w = 210, h = 297;
+            if (pn->attr(QStringLiteral("Orientation")) == QLatin1String("poLandscape") && w < h)
+                std::swap(w, h);
+            p.paperMm = QSizeF(w, h);
+            auto margin = [&](const char *name) {
+                return mmToPx(std::clamp(pn->number(QLatin1String(name), 10), 0.0, std::min(w, h) / 3));
+            };
+            p.left = margin("LeftMargin");
+            p.top = margin("TopMargin");
+            p.bottom = margin("BottomMargin");
+            warnUnknownAttributes(*pn);
+            for (const TemplateNode &c : pn->children) {
+                if (c.bandType() == BandType::None) {
+                    qWarning("report: element %s on page \"%s\" is not supported and is skipped",
+                             qPrintable(c.type), qPrintable(pn->name()));
+                    continue;
+                }
+                warnUnknownAttributes(c);
+                if (!c.boolean(QStringLiteral("Visible"), true))
+                    continue;
+                CBand b;
+                if (!compileBand(c, b))
+                    return false;
+                p.bands.push_back(std::move(b));
+            }
+            std::stable_sort(p.bands.begin(), p.bands.end(),
+                             [](const CBand &a, const CBand &b) { return a.top < b.top; });
+            buildStructure(p);
+            pages.push_back(std::move(p));
+        }
+        for (CPage &p : pages)
+            registerAggregates(p);
+        return true;
+    }
+
+    bool usesTotalPages() const {
+        for (const CPage &p : pages)
+            for (const CBand &b : p.bands)
+                for (const CObject &o : b.objects)
+                    for (const Segment &s : o.segments)
+                        if (s.expr.usesVariable(QStringLiteral("TotalPages#")))
+                            return true;
+        return false;
+    }
+
+    // ---- evaluation --------------------------------------------------------------------------------
+
+    QVariant fieldValue(const QString &dataset, const QString &field) override {
+        auto it = sourceByName.find(dataset);
+        if (it == sourceByName.end())
+            it = sourceByName.insert(dataset, sources.value(dataset.toLower()));
+        ReportDataSource *ds = it.value();
+        if (!ds)
+            return {};
+        QHash<QString, int> &cache = fieldCache[ds];
+        auto f = cache.find(field);
+        if (f == cache.end())
+            f = cache.insert(field, ds->fieldIndex(field));
+        if (f.value() < 0)
+            return {};
+        const int row = rowOverride.value(ds, -2);
+        return ds->value(row == -2 ? ds->currentRow() : row, f.value());
+    }
+
+    QVariant variable(const QString &name) override {
+        if (name.compare(QLatin1String("Page#"), Qt::CaseInsensitive) == 0)
+            return pageNo;
+        if (name.compare(QLatin1String("TotalPages#"), Qt::CaseInsensitive) == 0)
+            return totalPages;
+        if (name.compare(QLatin1String("Line#"), Qt::CaseInsensitive) == 0)
+            return active.empty() ? 0 : cp->groups[active.back()].line;
+        if (name.compare(QLatin1String("Date"), Qt::CaseInsensitive) == 0)
+            return QDate::currentDate();
+        if (name.compare(QLatin1String("Time"), Qt::CaseInsensitive) == 0)
+            return QTime::currentTime();
+        QVariant v;
+        if (vars && vars(name, v))
+            return v;
+        if (!warnedNames.contains(name.toLower())) {
+            warnedNames.insert(name.toLower());
+            qWarning("report: variable \"%s\" is unknown and prints empty", qPrintable(name));
+        }
+        return {};
+    }
+
+    QVariant aggregateValue(int id) override {
+        if (id < 0 || id >= int(aggs.size()))
+            return {};
+        const AggState &a = aggs[id];
+        switch (a.call->kind) {
+        case AggregateKind::Sum:
+            return a.sum;
+        case AggregateKind::Count:
+            return a.count;
+        case AggregateKind::Avg:
+            return a.count ? QVariant(a.sum / double(a.count)) : QVariant();
+        case AggregateKind::Min:
+            return a.min;
+        case AggregateKind::Max:
+            return a.max;
+        }
+        return {};
+    }
+
+    void feedAggregates(int band) {
+        for (int id : cp->aggsByBand[band]) {
+            AggState &a = aggs[id];
+            if (a.call->kind == AggregateKind::Count) {
+                ++a.count;
+                continue;
+            }
+            const QVariant v = Expression::evaluateArgument(*a.call, *this);
+            if (!isNumberValue(v))
+                continue;
+            const double d = v.toDouble();
+            a.sum += d;
+            ++a.count;
+            if (!a.min.isValid() || d < a.min.toDouble())
+                a.min = d;
+            if (!a.max.isValid() || d > a.max.toDouble())
+                a.max = d;
+        }
+    }
+
+    void resetAggregates(Reset kind, int group = -1, int level = -1) {
+        for (AggState &a : aggs)
+            if (a.reset == kind && (kind == Reset::Page || a.group == group) &&
+                (kind != Reset::GroupLevel || a.level >= level))
+                a.clear();
+    }
+
+    // ---- layout -----------------------------------------------------------------------------------
+
+    QString memoText(CObject &o, bool &hasNumber, double &number) {
+        hasNumber = false;
+        if (!o.hasExpressions) {
+            QString s;
+            for (const Segment &seg : o.segments)
+                s += seg.text;
+            return s;
+        }
+        QString s;
+        for (const Segment &seg : o.segments) {
+            if (!seg.isExpression) {
+                s += seg.text;
+                continue;
+            }
+            const QVariant v = seg.expr.evaluate(*this);
+            s += formatValue(v, o.format);
+            if (o.segments.size() == 1 && isNumberValue(v)) {
+                hasNumber = true;
+                number = v.toDouble();
+            }
+        }
+        return s;
+    }
+
+    Measured measure(CBand &b) {
+        Measured m;
+        m.height = b.height;
+        m.items.reserve(b.objects.size());
+        std::vector<size_t> maxHeight;
+        for (CObject &o : b.objects) {
+            PreparedItem it;
+            it.kind = o.kind;
+            it.style = o.style;
+            it.rect = o.rect;
+            if (o.type == ObjectType::Memo) {
+                const ItemStyle &st = out->style(o.style);
+                if (o.hasExpressions || !o.staticReady) {
+                    const QString raw = memoText(o, it.hasNumber, it.number);
+                    it.text = wrapText(raw, metrics.get(o.style, st), o.rect.width() - 2 * kGapX, o.wordWrap);
+                    if (!o.hasExpressions) {
+                        o.staticText = it.text;
+                        o.staticReady = true;
+                    }
+                } else {
+                    it.text = o.staticText;
+                }
+                if (o.stretch != Stretch::None) {
+                    const double need = textHeight(it.text, metrics.get(o.style, st)) + 2 * kGapY;
+                    it.rect.setHeight(std::max(it.rect.height(), need));
+                    if (o.stretch == Stretch::MaxHeight)
+                        maxHeight.push_back(m.items.size());
+                }
+                if (it.text.isEmpty() && st.frame == 0 && qAlpha(st.fillColor) == 0)
+                    continue;
+            } else if (o.type == ObjectType::Picture) {
+                if (o.image < 0)
+                    continue;
+                it.style = o.image;
+            }
+            m.height = std::max(m.height, it.rect.bottom());
+            m.items.push_back(std::move(it));
+        }
+        for (size_t i : maxHeight)
+            m.items[i].rect.setBottom(m.height);
+        return m;
+    }
+
+    void place(const Measured &m) {
+        if (!countOnly)
+            for (PreparedItem it : m.items) {
+                it.rect.translate(cp->left, y);
+                page->add(it);
+            }
+        y += m.height;
+    }
+
+    void printRaw(int bi) {
+        if (bi < 0)
+            return;
+        place(measure(cp->bands[bi]));
+    }
+
+    // A data band row feeds its aggregates once its page is known, so that page totals are right and
+    // a running total in the band itself includes the row.
+    void printBand(int bi, bool feed = false) {
+        if (bi < 0 || cancelled)
+            return;
+        CBand &b = cp->bands[bi];
+        if (b.startNewPage && y > contentTop + 0.01) {
+            finishPage(false);
+            newPage();
+        }
+        Measured m = measure(b);
+        bool remeasure = false;
+        if (y + m.height > bottomLimit + 0.01 && y > contentTop + 0.01) {
+            finishPage(false);
+            newPage();
+            remeasure = true; // page numbers may have changed
+        }
+        if (feed && !cp->aggsByBand[bi].empty()) {
+            feedAggregates(bi);
+            remeasure = remeasure || b.showsAggregates;
+        }
+        if (remeasure)
+            m = measure(b);
+        place(m);
+    }
+
+    void newPage() {
+        ++pageNo;
+        page = &out->addPage(cp->paperMm);
+        y = cp->top;
+        const double paperH = mmToPx(cp->paperMm.height());
+        bottomLimit = paperH - cp->bottom;
+        if (cp->pageFooter >= 0)
+            bottomLimit -= cp->bands[cp->pageFooter].height;
+        resetAggregates(Reset::Page);
+        const bool first = pageNo == firstPageOfTemplate;
+        if (first)
+            printRaw(cp->title);
+        if (cp->pageHeader >= 0 && (!first || cp->bands[cp->pageHeader].printOnFirst))
+            printRaw(cp->pageHeader);
+        for (int gi : active) {
+            const DataGroup &g = cp->groups[gi];
+            if (g.header >= 0 && cp->bands[g.header].reprint)
+                printRaw(g.header);
+            for (int gh : g.groupHeaders)
+                if (cp->bands[gh].reprint)
+                    printRaw(gh);
+        }
+        contentTop = y;
+    }
+
+    void finishPage(bool last) {
+        if (cp->pageFooter < 0)
+            return;
+        const CBand &f = cp->bands[cp->pageFooter];
+        if ((last && !f.printOnLast) || (pageNo == firstPageOfTemplate && !f.printOnFirst))
+            return;
+        y = mmToPx(cp->paperMm.height()) - cp->bottom - f.height;
+        printRaw(cp->pageFooter);
+    }
+
+    bool rowExists(const CBand &b, int row) {
+        if (b.ds)
+            return b.ds->hasRow(row);
+        if (b.hasDataSetName)
+            return false; // a dataset the host did not bind has no rows
+        return row < b.rowCount;
+    }
+
+    QStringList groupValues(const DataGroup &g) {
+        QStringList vals;
+        for (int gh : g.groupHeaders)
+            vals << defaultText(cp->bands[gh].condition.evaluate(*this));
+        return vals;
+    }
+
+    void setRow(ReportDataSource *ds, int row) {
+        if (ds)
+            rowOverride.insert(ds, row);
+    }
+
+    void reportProgress() {
+        if (progress && (rowsDone % 256) == 0 && !progress(rowsDone, rowsExpected, pageNo))
+            cancelled = true;
+    }
+
+    void runGroup(int gi, bool topLevel) {
+        DataGroup &g = cp->groups[gi];
+        CBand &band = cp->bands[g.band];
+        ReportDataSource *ds = band.ds;
+        if (!rowExists(band, 0))
+            return;
+        const bool hadOverride = ds && rowOverride.contains(ds);
+        const int savedRow = hadOverride ? rowOverride.value(ds) : -1;
+        resetAggregates(Reset::Group, gi);
+        g.line = 0;
+        if (topLevel)
+            rowsExpected = ds ? ds->rowCount() : band.rowCount;
+        printBand(g.header);
+        active.push_back(gi);
+        const int levels = int(g.groupHeaders.size());
+        QStringList prev;
+        int row = 0;
+        for (; !cancelled && rowExists(band, row); ++row) {
+            setRow(ds, row);
+            const QStringList vals = groupValues(g);
+            int start = 0;
+            if (row > 0) {
+                start = levels;
+                for (int l = 0; l < levels; ++l)
+                    if (vals[l] != prev[l]) {
+                        start = l;
+                        break;
+                    }
+                if (start < levels) {
+                    setRow(ds, row - 1);
+                    for (int l = levels - 1; l >= start; --l)
+                        printBand(g.groupFooters[l]);
+                    setRow(ds, row);
+                }
+            }
+            for (int l = start; l < levels; ++l) {
+                resetAggregates(Reset::GroupLevel, gi, l);
+                printBand(g.groupHeaders[l]);
+            }
+            prev = vals;
+            g.line = row + 1;
+            printBand(g.band, true);
+            for (int d : g.details)
+                runGroup(d, false);
+            if (topLevel) {
+                ++rowsDone;
+                if (ds && ds->rowCount() > rowsExpected)
+                    rowsExpected = ds->rowCount();
+                reportProgress();
+            }
+        }
+        setRow(ds, row - 1);
+        for (int l = levels - 1; l >= 0; --l)
+            printBand(g.groupFooters[l]);
+        active.pop_back();
+        printBand(g.footer);
+        if (ds) {
+            if (hadOverride)
+                rowOverride.insert(ds, savedRow);
+            else
+                rowOverride.remove(ds);
+        }
+    }
+
+    void renderPage(CPage &p) {
+        cp = &p;
+        for (AggState &a : aggs)
+            a.clear();
+        firstPageOfTemplate = pageNo + 1;
+        newPage();
+        for (int gi : p.topGroups) {
+            runGroup(gi, true);
+            if (cancelled)
+                return;
+        }
+        printBand(p.summary);
+        finishPage(true);
+    }
+
+    bool fill(PreparedReport &report) {
+        out = &report;
+        report.clear();
+        if (!compile())
+            return false;
+        const int passes = usesTotalPages() ? 2 : 1;
+        for (int pass = 1; pass <= passes; ++pass) {
+            countOnly = pass < passes;
+            report.clearPages();
+            pageNo = 0;
+            rowsDone = 0;
+            rowOverride.clear();
+            for (CPage &p : pages) {
+                renderPage(p);
+                if (cancelled) {
+                    error = QStringLiteral("Rapor hazırlama iptal edildi");
+                    report.clearPages();
+                    return false;
+                }
+            }
+            totalPages = pageNo;
+        }
+        if (progress)
+            progress(rowsDone, rowsDone, pageNo);
+        return true;
+    }
+};
+
+LayoutEngine::LayoutEngine(const ReportTemplate &tmpl, const DataSourceMap &sources,
+                           VariableCallback variables, ProgressCallback progress)
+    : d(std::make_unique<Impl>(tmpl, sources, std::move(variables), std::move(progress))) {}
+
+LayoutEngine::~LayoutEngine() = default;
+
+bool LayoutEngine::run(PreparedReport &out, QString *error) {
+    const bool ok = d->fill(out);
+    if (!ok && error)
+        *error = d->error;
+    return ok;
+}
+
+} // namespace rpt

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QVector>
+
+namespace rpt {
+
+enum FrameSide { FrameLeft = 1, FrameRight = 2, FrameTop = 4, FrameBottom = 8 };
+
+// Look of an item; shared by every item that looks the same so that pages stay small.
+struct ItemStyle {
+    QString fontFamily = QStringLiteral("Arial");
+    double fontSize = 10; // points
+    int fontStyle = 0;    // 1 bold, 2 italic, 4 underline, 8 strike-out
+    QRgb textColor = 0xff000000;
+    QRgb fillColor = 0; // fully transparent: no fill
+    int frame = 0;      // FrameSide bits
+    double frameWidth = 1;
+    QRgb frameColor = 0xff000000;
+    Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
+    bool operator==(const ItemStyle &o) const = default;
+
+    QFont font() const; // sized for 96 pixels per inch
+};
+
+struct PreparedItem {
+    enum Kind : quint8 { Text, Line, Rect, Ellipse, Image };
+    Kind kind = Text;
+    int style = 0; // index into the report's styles; for Image the index of the picture
+    QRectF rect;   // pixels at 96 per inch from the paper's top-left corner
+    QString text;  // already broken into lines
+    bool hasNumber = false;
+    double number = 0; // the value behind the text when it is one number (for spreadsheet exports)
+};
+
+// One output page; items are packed into a byte array to keep 100,000-row reports small.
+class PreparedPage {
+public:
+    explicit PreparedPage(QSizeF paperMm = QSizeF(210, 297)) : m_paperMm(paperMm) {}
+    QSizeF paperMm() const { return m_paperMm; }
+    QSizeF sizePx() const;
+    void add(const PreparedItem &item);
+    int itemCount() const { return m_count; }
+    QVector<PreparedItem> items() const;
+
+private:
+    QSizeF m_paperMm;
+    QByteArray m_data;
+    int m_count = 0;
+};
+
+class PreparedReport {
+public:
+    int pageCount() const { return int(m_pages.size()); }
+    const PreparedPage &page(int i) const { return m_pages[i]; }
+    PreparedPage &addPage(QSizeF paperMm);
+    void clear();
+    void clearPages() { m_pages.clear(); }
+
+    int styleIndex(const ItemStyle &s);
+    const ItemStyle &style(int i) const { return m_styles[i]; }
+    int addImage(const QImage &img);
+    const QImage &image(int i) const { return m_images[i]; }
+
+    // All text of the report, one item per line, for quick checks.
+    QString allText() const;
+
+private:
+    QVector<PreparedPage> m_pages;
+    QVector<ItemStyle> m_styles;
+    QVector<QImage> m_images;
+};
+
+double mmToPx(double mm);
+double pxToMm(double px);
+
+} // namespace rpt

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "DataSource.h"
+#include "Exporters.h"
+#include "LayoutEngine.h"
+#include "PreparedReport.h"
+#include "TemplateModel.h"
+
+class QWidget;
+
+namespace rpt {
+
+// The engine object a host keeps: one template, the bound data sources, the variable callback and the
+// last prepared report.
+class Report {
+public:
+    Report();
+    ~Report();
+
+    // Empties the engine: one blank page, no file.
+    void clear();
+    // Empties the engine, then reads the file; a missing or unreadable file leaves it empty (false).
+    bool loadFromFile(const QString &path, QString *error = nullptr);
+    bool saveToFile(const QString &path, QString *error = nullptr);
+    QString fileName() const { return m_template.fileName(); }
+    ReportTemplate &reportTemplate() { return m_template; }
+    const ReportTemplate &reportTemplate() const { return m_template; }
+
+    // Names are matched without letter case; a null source unbinds. The engine does not own sources.
+    void setDataSource(const QString &name, ReportDataSource *source);
+    ReportDataSource *dataSource(const QString &name) const;
+    QStringList dataSourceNames() const; // as first bound
+    void setVariableCallback(VariableCallback cb) { m_variables = std::move(cb); }
+    void setProgressCallback(ProgressCallback cb) { m_progress = std::move(cb); }
+
+    // Fills the template, discarding what was prepared before.
+    bool prepare(QString *error = nullptr);
+    const PreparedReport &prepared() const { return m_prepared; }
+
+    bool exportTo(ExportFormat format, const QString &path, QString *error = nullptr,
+                  const ExportProgress &progress = {}) const;
+
+    // Prepares with a progress dialog and shows the modal preview; returns when it is closed.
+    void showPreview(QWidget *parent = nullptr);
+    // Opens the modal designer on the template; saving writes the loaded file. Returns when closed.
+    void showDesigner(QWidget *parent = nullptr);
+
+private:
+    ReportTemplate m_template;
+    DataSourceMap m_sources;
+    QStringList m_sourceNames;
+    VariableCallback m_variables;
+    ProgressCallback m_progress;
+    PreparedReport m_prepared;
+};
+
+} // namespace rpt

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace lactora {
+
+struct AppContext;
+
+// The login window: company code, user name and password checked against the registry,
+// then the company database opened and the main window created.
+class TFrm_Giris : public QDialog {
+    Q_OBJECT
+public:
+    // Makes and shows the main window once the company database is open.
+    using MainWindowFactory = std::function<QWidget *()>;
+
+    TFrm_Giris(AppContext &context, MainWindowFactory createMainWindow, QWidget *parent = nullptr);
+
+    QComboBox *companyField() const { return cbFirma; }
+    QLineEdit *userField() const { return edKullanici; }
+    QLineEdit *passwordField() const { return edSifre; }
+    QCheckBox *rememberBox() const { return chkAnimsa; }
+    QPushButton *okButton() const { return btnTamam; }
+    QPushButton *cancelButton() const { return btnIptal; }
+    QWidget *mainWindow() const { return mainWindow_; }
+
+    // Reads the settings, opens the registry, fills the company list and the remembered
+    // login. Called when the window is first shown.
+    void FormShow();
+    // "&Tamam": the login.
+    void cxButton1Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool checkPassword(int userRow);
+    void buildUi();
+
+    AppContext &context_;
+    MainWindowFactory createMainWindow_;
+    QWidget *mainWindow_ = nullptr;
+    bool shown_ = false;
+    QComboBox *cbFirma;
+    QLineEdit *edKullanici;
+    QLineEdit *edSifre;
+    QCheckBox *chkAnimsa;
+    QPushButton *btnTamam;
+    QPushButton *btnIptal;
+};
+
+} // namespace lactora

@@ -1,0 +1,219 @@
+#include "TFrm_Tanimlar.h"
+
+#include "AppContext.h"
+#include "Conventions.h"
+#include "Dataset.h"
+#include "Decimal.h"
+#include "LookupComboBox.h"
+#include "MessageBox.h"
+#include "NumberFormat.h"
+#include "TFrm_DataModule.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace lactora {
+
+using ui::MessageBox;
+
+namespace {
+const QList<QPair<const char *, const char *>> kRates = {
+    {"BAGKUR", "Bağkur Oranı :"}, {"STOPAJ", "Stopaj Oranı :"}, {"FON", "Fon Oranı :"},
+    {"BORSA", "Borsa Oranı :"},   {"SSDF", "SSDF Oranı :"},     {"DIGER", "Diğer Oranı :"},
+};
+
+QFrame *rule(QWidget *parent) {
+    auto *f = new QFrame(parent);
+    f->setFrameShape(QFrame::HLine);
+    f->setFrameShadow(QFrame::Sunken);
+    return f;
+}
+
+// Rates as the user reads them: "0,2" rather than "0.2000".
+QString rateText(const QVariant &v) {
+    const auto d = toDecimal(v);
+    if (!d)
+        return {};
+    QString s = d->toString();
+    if (s.contains(u'.')) {
+        while (s.endsWith(u'0'))
+            s.chop(1);
+        if (s.endsWith(u'.'))
+            s.chop(1);
+    }
+    return s.replace(u'.', u',');
+}
+} // namespace
+
+TFrm_Tanimlar::TFrm_Tanimlar(AppContext &context, QWidget *parent) : QDialog(parent), context_(context) {
+    setObjectName(QStringLiteral("TFrm_Tanimlar"));
+    setWindowTitle(QStringLiteral("Tanımlar"));
+    // Closed only through "Tamam" or "İptal".
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+
+    auto *grid = new QGridLayout;
+    int row = 0;
+    QList<QWidget *> order;
+    for (const auto &[column, caption] : kRates) {
+        auto *edit = new QLineEdit(this);
+        edit->setObjectName(QStringLiteral("ed") + QString::fromLatin1(column));
+        edit->setFixedWidth(121);
+        const QString name = QString::fromLatin1(column);
+        rates_.insert(name, edit);
+        connect(edit, &QLineEdit::editingFinished, this, [this, name, edit] {
+            if (edit->isModified())
+                MessageBox::guard([&] { store(name, edit->text().trimmed()); });
+            edit->setModified(false);
+        });
+        grid->addWidget(new QLabel(QString::fromUtf8(caption), this), row, 0);
+        grid->addWidget(edit, row++, 1);
+        order << edit;
+    }
+    cbMiktar = new QComboBox(this);
+    cbMiktar->setObjectName(QStringLiteral("cbMiktarOndalik"));
+    cbPara = new QComboBox(this);
+    cbPara->setObjectName(QStringLiteral("cbParaOndalik"));
+    for (int i = 0; i <= 4; ++i)
+        cbMiktar->addItem(QString::number(i));
+    for (int i = 0; i <= 6; ++i)
+        cbPara->addItem(QString::number(i));
+    for (auto [combo, column] : {std::pair{cbMiktar, "MIKTAR_ONDALIK"}, std::pair{cbPara, "PARA_ONDALIK"}}) {
+        // A value outside the offered range may be typed; it is stored as it is.
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        const QString name = QString::fromLatin1(column);
+        auto *box = combo;
+        connect(combo, &QComboBox::currentTextChanged, this, [this, name, box] {
+            if (!loading_)
+                MessageBox::guard([&] { store(name, box->currentText().trimmed()); });
+        });
+    }
+    lkAlis = new ui::LookupComboBox(this);
+    lkAlis->setObjectName(QStringLiteral("lkAlis"));
+    lkSatis = new ui::LookupComboBox(this);
+    lkSatis->setObjectName(QStringLiteral("lkSatis"));
+    Dataset *products = context_.dm->Tbl_Stok_lkp;
+    for (auto [lookup, column] :
+         {std::pair{lkAlis, "ALIS_STOK_KART_ID"}, std::pair{lkSatis, "SATIS_STOK_KART_ID"}}) {
+        lookup->setFixedWidth(192);
+        lookup->setDeleteClears(true);
+        lookup->setLookup(products, QStringLiteral("ID"), QStringLiteral("STOK_ADI"));
+        const QString name = QString::fromLatin1(column);
+        auto *l = lookup;
+        connect(lookup, &ui::LookupComboBox::keyChosen, this, [this, name, l] {
+            if (!loading_)
+                MessageBox::guard([&] { store(name, l->key()); });
+        });
+    }
+
+    auto *right = new QGridLayout;
+    right->addWidget(new QLabel(QStringLiteral("Miktar Ondalık Hane :"), this), 0, 0);
+    right->addWidget(cbMiktar, 0, 1);
+    right->addWidget(new QLabel(QStringLiteral("Fiyat Ondalık Hane :"), this), 1, 0);
+    right->addWidget(cbPara, 1, 1);
+    auto *heading = new QLabel(QStringLiteral("Varsayılan Ürün"), this);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    right->addWidget(heading, 2, 0, 1, 2);
+    right->addWidget(rule(this), 3, 0, 1, 2);
+    right->addWidget(new QLabel(QStringLiteral("Alış :"), this), 4, 0);
+    right->addWidget(lkAlis, 4, 1);
+    right->addWidget(new QLabel(QStringLiteral("Satış :"), this), 5, 0);
+    right->addWidget(lkSatis, 5, 1);
+    right->setRowStretch(6, 1);
+
+    auto *tamam = new QPushButton(QStringLiteral("Tamam"), this);
+    tamam->setObjectName(QStringLiteral("btnTamam"));
+    auto *iptal = new QPushButton(QStringLiteral("İptal"), this);
+    iptal->setObjectName(QStringLiteral("btnIptal"));
+    tamam->setAutoDefault(false);
+    iptal->setAutoDefault(false);
+    connect(tamam, &QPushButton::clicked, this, [this] { MessageBox::guard([this] { btnTamamClick(); }); });
+    connect(iptal, &QPushButton::clicked, this, [this] { MessageBox::guard([this] { btnIptalClick(); }); });
+
+    auto *columns = new QHBoxLayout;
+    columns->addLayout(grid);
+    columns->addSpacing(16);
+    columns->addLayout(right);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(tamam);
+    buttons->addWidget(iptal);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(columns);
+    layout->addWidget(rule(this));
+    layout->addLayout(buttons);
+
+    order << cbMiktar << cbPara << lkAlis << lkSatis << tamam << iptal;
+    for (int i = 0; i + 1 < order.size(); ++i)
+        setTabOrder(order[i], order[i + 1]);
+
+    if (!products->isOpen())
+        products->open();
+    products->fetchAll();
+    load();
+    resize(476, 208);
+    order.first()->setFocus();
+}
+
+void TFrm_Tanimlar::load() {
+    loading_ = true;
+    Dataset *t = context_.dm->Tbl_Tanimlar;
+    if (!t->isOpen())
+        t->open();
+    for (auto it = rates_.cbegin(); it != rates_.cend(); ++it)
+        it.value()->setText(rateText(t->value(it.key())));
+    auto decimals = [&](const char *column) {
+        const QVariant v = t->value(QString::fromLatin1(column));
+        return v.isNull() ? QString() : QString::number(v.toInt());
+    };
+    cbMiktar->setEditText(decimals("MIKTAR_ONDALIK"));
+    cbPara->setEditText(decimals("PARA_ONDALIK"));
+    lkAlis->setKey(t->value(QStringLiteral("ALIS_STOK_KART_ID")));
+    lkSatis->setKey(t->value(QStringLiteral("SATIS_STOK_KART_ID")));
+    loading_ = false;
+}
+
+void TFrm_Tanimlar::store(const QString &column, const QVariant &value) {
+    Dataset *t = context_.dm->Tbl_Tanimlar;
+    if (t->isEmpty() && !t->isEditing())
+        t->append();
+    t->setValue(column,
+                value.typeId() == QMetaType::QString && value.toString().isEmpty() ? QVariant() : value);
+}
+
+void TFrm_Tanimlar::btnTamamClick() {
+    // A field still being edited counts as typed.
+    for (auto it = rates_.cbegin(); it != rates_.cend(); ++it)
+        if (it.value()->isModified()) {
+            store(it.key(), it.value()->text().trimmed());
+            it.value()->setModified(false);
+        }
+    TFrm_DataModule &dm = *context_.dm;
+    conventions::confirm(dm.Tbl_Tanimlar, dm.Transaction1, {dm.Tbl_Tanimlar});
+    dm.Para_Ondalik();
+    dm.Miktar_Ondalik();
+    accept();
+}
+
+void TFrm_Tanimlar::btnIptalClick() {
+    TFrm_DataModule &dm = *context_.dm;
+    conventions::abandon(dm.Tbl_Tanimlar, dm.Transaction1, {dm.Tbl_Tanimlar});
+    reject();
+}
+
+void TFrm_Tanimlar::keyPressEvent(QKeyEvent *event) {
+    // Esc does not close it: only the two buttons do.
+    if (event->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace lactora

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDialog>
+#include <QHash>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace lactora {
+
+struct AppContext;
+
+namespace ui {
+class LookupComboBox;
+}
+
+// The definitions window: deduction rates, decimals of money and quantities, and the
+// default products of a new purchase and a new sale.
+class TFrm_Tanimlar : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrm_Tanimlar(AppContext &context, QWidget *parent = nullptr);
+
+    QLineEdit *rateField(const QString &column) const { return rates_.value(column); }
+    QComboBox *quantityDecimals() const { return cbMiktar; }
+    QComboBox *moneyDecimals() const { return cbPara; }
+    ui::LookupComboBox *purchaseProduct() const { return lkAlis; }
+    ui::LookupComboBox *saleProduct() const { return lkSatis; }
+
+    // "Tamam" and "İptal".
+    void btnTamamClick();
+    void btnIptalClick();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void load();
+    // The first value typed creates the definitions row when there is none.
+    void store(const QString &column, const QVariant &value);
+
+    AppContext &context_;
+    bool loading_ = false;
+    QHash<QString, QLineEdit *> rates_;
+    QComboBox *cbMiktar;
+    QComboBox *cbPara;
+    ui::LookupComboBox *lkAlis;
+    ui::LookupComboBox *lkSatis;
+};
+
+} // namespace lactora

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "DatasetModel.h"
+#include "GridColumn.h"
+
+#include <QHash>
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QScrollBar;
+class QTableView;
+
+namespace lactora::ui {
+
+class BandView;
+class GridDelegate;
+class GridFilterModel;
+class GridFooter;
+class SearchHeader;
+
+// A list over a dataset in three bands (fixed at the left, scrolling, fixed at the right)
+// with a search row above the rows, footer totals, and optional editing in place. The
+// grid's focused row and the dataset's current row follow each other.
+class DataGrid : public QWidget {
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget *parent = nullptr);
+
+    void setModel(DatasetModel *model);
+    DatasetModel *model() const { return model_; }
+    Dataset *dataset() const;
+
+    // Columns are shown in the order they are added, each in its band.
+    void addColumn(const QString &field, const QString &caption, int width, GridBand band = GridBand::Middle,
+                   const EditorSpec &editor = EditorSpec::text());
+    // A read-only column of an editable grid cannot be focused for editing.
+    void setColumnReadOnly(const QString &field, bool readOnly);
+    void setColumnVisible(const QString &field, bool visible);
+    // A count or sum under the column; a sum is shown in the pattern, else in the column's
+    // number format. A count is shown in the pattern, else as a plain number.
+    void setFooter(const QString &field, GridAggregate aggregate, const QString &pattern = {});
+
+    void setSearchRowVisible(bool visible);
+    // The hint shown across the empty search row, e.g. "Arama için tıklayınız..".
+    void setSearchHint(const QString &hint);
+    void setCaseSensitivity(Qt::CaseSensitivity cs);
+    void setSearchText(const QString &field, const QString &text);
+    QLineEdit *searchEditor(const QString &field) const;
+    QLabel *searchHintLabel() const { return hint_; }
+
+    void setHorizontalLines(bool on);
+    void setAlternatingRowColors(bool on);
+    void setHeaderVisible(bool visible);
+    // In-place editing: the focused cell's editor is always open; Enter and Tab go to the
+    // next cell, Down on the last row asks for a new row with appendRequested.
+    void setEditable(bool editable);
+    bool isEditable() const { return editable_; }
+
+    // Rows that pass the search texts, as shown.
+    int visibleRowCount() const;
+    QString cellText(int visibleRow, const QString &field) const;
+    QString footerText(const QString &field);
+    int currentVisibleRow() const;
+    // Focuses a cell (opening its editor in an editable grid).
+    bool focusCell(int visibleRow, const QString &field);
+    QWidget *cellEditor() const;
+    // Commits the open editor's pending value; false when the dataset refused it.
+    bool commitEditor();
+    QTableView *view(GridBand band) const;
+
+signals:
+    void valueCommitted(const QString &field);
+    void appendRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    GridColumn *column(const QString &field);
+    const GridColumn *column(const QString &field) const;
+    BandView *bandView(GridBand band) const { return views_[static_cast<int>(band)]; }
+    SearchHeader *header(GridBand band) const;
+    GridFooter *footer(GridBand band) const { return footers_[static_cast<int>(band)]; }
+    GridDelegate *delegateFor(const QModelIndex &index) const;
+    void applyColumns();
+    void updateBandWidths();
+    void searchEdited(GridBand band, int logical, const QString &text);
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous);
+    void followDataset(int row);
+    void ensureCurrent();
+    void openEditor(const QModelIndex &index);
+    void closeEditor();
+    void commitValue(const QModelIndex &index, const QVariant &value);
+    bool editorKey(QWidget *editor, QKeyEvent *key);
+    bool moveCell(int step);
+    bool moveRow(int step);
+    std::vector<int> editableColumns() const;
+    int firstShownColumn() const;
+    void scheduleFooters();
+    void updateFooters();
+    void updateHint();
+    void placeHint();
+    void hintClicked(const QPoint &pos);
+
+    QPointer<DatasetModel> model_;
+    std::vector<GridColumn> columns_;
+    GridFilterModel *proxy_;
+    std::array<GridDelegate *, 3> delegates_{}; // a view's delegate talks to that view only
+    std::array<BandView *, 3> views_{};
+    std::array<GridFooter *, 3> footers_{};
+    QScrollBar *vScroll_;
+    QScrollBar *hScroll_;
+    QLabel *hint_;
+    QString hintText_;
+    bool searchVisible_ = true;
+    bool editable_ = false;
+    bool syncing_ = false;
+    bool footersDirty_ = true;
+    bool footersScheduled_ = false;
+    bool lastCommitOk_ = true;
+    QHash<QString, QString> footerTexts_;
+    QPersistentModelIndex editorIndex_;
+};
+
+} // namespace lactora::ui

@@ -1,0 +1,119 @@
+#include "DateEdit.h"
+
+#include <QCalendarWidget>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QToolButton>
+
+namespace lactora::ui {
+
+namespace {
+const QString kFormat = QStringLiteral("dd.MM.yyyy");
+}
+
+DateEdit::DateEdit(QWidget *parent) : QWidget(parent) {
+    line_ = new QLineEdit(this);
+    line_->setInputMask(QStringLiteral("99.99.9999;_"));
+    line_->setFrame(false);
+    button_ = new QToolButton(this);
+    button_->setArrowType(Qt::DownArrow);
+    button_->setFocusPolicy(Qt::NoFocus);
+    button_->setAutoRaise(true);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(line_);
+    layout->addWidget(button_);
+    setFocusProxy(line_);
+    setFocusPolicy(Qt::StrongFocus);
+
+    popup_ = new QFrame(this, Qt::Popup);
+    popup_->setFrameShape(QFrame::Box);
+    calendar_ = new QCalendarWidget(popup_);
+    calendar_->setLocale(QLocale(QLocale::Turkish, QLocale::Turkey));
+    calendar_->setFirstDayOfWeek(Qt::Monday);
+    auto *popupLayout = new QHBoxLayout(popup_);
+    popupLayout->setContentsMargins(1, 1, 1, 1);
+    popupLayout->addWidget(calendar_);
+
+    line_->installEventFilter(this);
+    connect(line_, &QLineEdit::editingFinished, this, &DateEdit::editingFinished);
+    connect(button_, &QToolButton::clicked, this, &DateEdit::showPopup);
+    connect(calendar_, &QCalendarWidget::clicked, this, [this](QDate d) {
+        hidePopup();
+        setDate(d);
+        emit dateChosen();
+    });
+    connect(calendar_, &QCalendarWidget::activated, calendar_, &QCalendarWidget::clicked);
+}
+
+void DateEdit::setDate(const QDate &date) {
+    if (date.isValid())
+        line_->setText(date.toString(kFormat));
+    else
+        line_->clear();
+}
+
+QDate DateEdit::date() const {
+    return QDate::fromString(line_->text(), kFormat);
+}
+
+bool DateEdit::isEmpty() const {
+    QString digits = line_->text();
+    digits.remove(u'.');
+    return digits.trimmed().isEmpty();
+}
+
+bool DateEdit::hasValidInput() const {
+    return isEmpty() || date().isValid();
+}
+
+void DateEdit::setReadOnly(bool on) {
+    line_->setReadOnly(on);
+    button_->setEnabled(!on);
+}
+
+void DateEdit::setAlignment(Qt::Alignment alignment) {
+    line_->setAlignment(alignment);
+}
+
+void DateEdit::showPopup() {
+    if (line_->isReadOnly())
+        return;
+    calendar_->setSelectedDate(date().isValid() ? date() : QDate::currentDate());
+    popup_->adjustSize();
+    popup_->move(mapToGlobal(QPoint(0, height())));
+    popup_->show();
+    calendar_->setFocus();
+}
+
+void DateEdit::hidePopup() {
+    popup_->hide();
+    line_->setFocus();
+}
+
+bool DateEdit::isPopupVisible() const {
+    return popup_->isVisible();
+}
+
+bool DateEdit::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == line_ && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Delete && deleteClears_ && !line_->isReadOnly()) {
+            line_->clear();
+            emit dateChosen();
+            return true;
+        }
+        if (key->key() == Qt::Key_F4 ||
+            (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier))) {
+            showPopup();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace lactora::ui

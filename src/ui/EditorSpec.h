@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Dataset.h"
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace lactora {
+class NumberFormat;
+}
+
+namespace lactora::ui {
+
+enum class EditorKind { Text, Masked, Date, Time, Number, Lookup, Check, Memo };
+
+// How one field is edited and shown, shared by the property grid and the data grid: the
+// editor widget, the conversions between it and the field's value, and the display text.
+struct EditorSpec {
+    EditorKind kind = EditorKind::Text;
+    QString inputMask;                    // Masked: a QLineEdit input mask
+    const NumberFormat *format = nullptr; // Number: none shows the value with its own scale
+    QPointer<Dataset> lookup;             // Lookup: rows to choose from
+    QString lookupKey;                    // Lookup: stored field of the lookup rows
+    QString lookupDisplay;                // Lookup: shown field of the lookup rows
+    bool deleteClears = false;            // Date, Lookup: the Delete key empties the field
+    Qt::Alignment alignment;              // none: numbers right, the rest left
+
+    static EditorSpec text();
+    static EditorSpec masked(const QString &mask);
+    static EditorSpec date(bool deleteClears = false);
+    static EditorSpec time();
+    static EditorSpec number(const NumberFormat *format = nullptr);
+    static EditorSpec lookupOf(Dataset *lookup, const QString &keyField, const QString &displayField,
+                               bool deleteClears = false);
+    static EditorSpec check();
+    static EditorSpec memo();
+
+    Qt::Alignment effectiveAlignment() const;
+    QString displayText(const QVariant &value) const;
+
+    QWidget *createEditor(QWidget *parent) const;
+    void setEditorValue(QWidget *editor, const QVariant &value) const;
+    // The value the editor holds; nothing when its input is no valid value (an incomplete
+    // date, text that is no number), so that the stored value stays.
+    std::optional<QVariant> editorValue(QWidget *editor) const;
+    void setReadOnly(QWidget *editor, bool readOnly) const;
+    // Calls `chosen` when a value is picked at once rather than typed: a drop-down choice,
+    // a calendar day, a check box click, the memo taken over, Delete emptying the field.
+    void onChosen(QWidget *editor, QObject *context, const std::function<void()> &chosen) const;
+    // Whether the editor has a drop-down open, so that arrow keys belong to it.
+    bool isPoppedUp(QWidget *editor) const;
+};
+
+} // namespace lactora::ui

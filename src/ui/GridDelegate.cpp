@@ -1,0 +1,84 @@
+#include "GridDelegate.h"
+
+#include "Dataset.h"
+#include "GridFilterModel.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace lactora::ui {
+
+namespace {
+const char *const kLoaded = "lactoraLoaded";
+const char *const kCellEditor = "lactoraCellEditor";
+} // namespace
+
+GridDelegate::GridDelegate(const GridFilterModel *model, QObject *parent)
+    : QStyledItemDelegate(parent), model_(model) {}
+
+QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                                    const QModelIndex &index) const {
+    const GridColumn *column = model_->columnAt(model_->mapToSource(index).column());
+    if (!column)
+        return nullptr;
+    QWidget *editor = column->spec.createEditor(parent);
+    editor->setProperty(kCellEditor, true);
+    editor->setAutoFillBackground(true);
+    // Keys typed into the parts of a composed editor reach the grid too.
+    for (QWidget *child : editor->findChildren<QWidget *>())
+        child->installEventFilter(const_cast<GridDelegate *>(this));
+    column->spec.onChosen(editor, editor,
+                          [this, editor] { emit const_cast<GridDelegate *>(this)->commitData(editor); });
+    return editor;
+}
+
+void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const {
+    const GridColumn *column = model_->columnAt(model_->mapToSource(index).column());
+    if (!column)
+        return;
+    const QVariant value = index.data(Qt::EditRole);
+    column->spec.setEditorValue(editor, value);
+    editor->setProperty(kLoaded, column->spec.editorValue(editor).value_or(value));
+}
+
+void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const {
+    const GridColumn *column = model_->columnAt(model_->mapToSource(index).column());
+    if (!column || column->readOnly)
+        return;
+    const std::optional<QVariant> value = column->spec.editorValue(editor);
+    if (!value) {
+        setEditorData(editor, index);
+        return;
+    }
+    if (Dataset::sameValue(*value, editor->property(kLoaded)))
+        return;
+    editor->setProperty(kLoaded, *value);
+    if (commitHandler)
+        commitHandler(index, *value);
+}
+
+void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                         const QModelIndex &index) const {
+    QStyledItemDelegate::paint(painter, option, index);
+    if (horizontalLines_) {
+        painter->save();
+        painter->setPen(option.palette.color(QPalette::Midlight));
+        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        painter->restore();
+    }
+}
+
+bool GridDelegate::eventFilter(QObject *object, QEvent *event) {
+    if (event->type() == QEvent::KeyPress && keyHandler) {
+        QWidget *editor = qobject_cast<QWidget *>(object);
+        while (editor && !editor->property(kCellEditor).toBool())
+            editor = editor->parentWidget();
+        if (editor && keyHandler(editor, static_cast<QKeyEvent *>(event)))
+            return true;
+    }
+    if (!object->property(kCellEditor).toBool())
+        return false;
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
+} // namespace lactora::ui

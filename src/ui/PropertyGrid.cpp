@@ -1,0 +1,348 @@
+#include "PropertyGrid.h"
+
+#include "Dataset.h"
+#include "MessageBox.h"
+#include "NumberFormat.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QStackedWidget>
+
+namespace lactora::ui {
+
+namespace {
+constexpr int kRowHeight = 21;
+
+void setBackground(QWidget *w, QPalette::ColorRole role) {
+    w->setAutoFillBackground(true);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, p.color(role));
+    w->setPalette(p);
+}
+} // namespace
+
+PropertyGrid::PropertyGrid(QWidget *parent) : QScrollArea(parent) {
+    content_ = new QWidget;
+    // The gaps between the cells show this colour as the grid lines.
+    content_->setAutoFillBackground(true);
+    QPalette p = content_->palette();
+    p.setColor(QPalette::Window, p.color(QPalette::Mid));
+    content_->setPalette(p);
+    layout_ = new QGridLayout(content_);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(1);
+    layout_->setColumnStretch(1, 1);
+    setWidget(content_);
+    setWidgetResizable(true);
+    setFocusPolicy(Qt::StrongFocus);
+    defaultColor_ = palette().color(QPalette::Text);
+}
+
+void PropertyGrid::setDataset(Dataset *dataset) {
+    if (dataset_)
+        disconnect(dataset_, nullptr, this, nullptr);
+    dataset_ = dataset;
+    if (dataset_) {
+        connect(dataset_, &Dataset::currentRowChanged, this, &PropertyGrid::reload);
+        connect(dataset_, &Dataset::resetDone, this, &PropertyGrid::reload);
+        connect(dataset_, &Dataset::rowChanged, this, [this](int row) {
+            if (dataset_ && row == dataset_->currentRow())
+                reload();
+        });
+    }
+    reload();
+}
+
+int PropertyGrid::addCategory(const QString &caption) {
+    const int index = rowCount();
+    Row row;
+    row.category = true;
+    row.caption = caption;
+    row.captionLabel = new QLabel(caption, content_);
+    QFont f = row.captionLabel->font();
+    f.setBold(true);
+    row.captionLabel->setFont(f);
+    row.captionLabel->setFixedHeight(kRowHeight);
+    row.captionLabel->setContentsMargins(4, 0, 4, 0);
+    setBackground(row.captionLabel, QPalette::Button);
+    layout_->addWidget(row.captionLabel, index, 0, 1, 2);
+    layout_->setRowStretch(index + 1, 1);
+    layout_->setRowStretch(index, 0);
+    rows_.push_back(std::move(row));
+    return index;
+}
+
+int PropertyGrid::addRow(const QString &field, const QString &caption, const EditorSpec &spec) {
+    const int index = rowCount();
+    Row row;
+    row.field = field;
+    row.caption = caption;
+    row.spec = spec;
+    row.color = defaultColor_;
+    row.bold = defaultBold_;
+    row.captionLabel = new QLabel(caption, content_);
+    row.captionLabel->setFixedSize(captionWidth_, kRowHeight);
+    row.captionLabel->setContentsMargins(4, 0, 4, 0);
+    setBackground(row.captionLabel, QPalette::Window);
+
+    row.cell = new QStackedWidget(content_);
+    row.cell->setFixedHeight(kRowHeight);
+    setBackground(row.cell, QPalette::Base);
+    row.display = new QLabel(row.cell);
+    row.display->setContentsMargins(3, 0, 3, 0);
+    row.display->setAlignment(spec.effectiveAlignment());
+    row.editor = spec.createEditor(row.cell);
+    row.cell->addWidget(row.display);
+    row.cell->addWidget(row.editor);
+    row.cell->setCurrentIndex(0);
+
+    layout_->addWidget(row.captionLabel, index, 0);
+    layout_->addWidget(row.cell, index, 1);
+    layout_->setRowStretch(index + 1, 1);
+    layout_->setRowStretch(index, 0);
+
+    owners_.insert(row.captionLabel, index);
+    owners_.insert(row.display, index);
+    row.captionLabel->installEventFilter(this);
+    row.display->installEventFilter(this);
+    rows_.push_back(std::move(row));
+    Row &added = rows_.back();
+    watch(added.editor);
+    spec.onChosen(added.editor, this, [this, index] {
+        if (focused_ == index)
+            commitEditor();
+    });
+    if (spec.format)
+        connect(spec.format, &NumberFormat::changed, this, &PropertyGrid::reload);
+    if (spec.lookup)
+        connect(spec.lookup, &Dataset::resetDone, this, &PropertyGrid::reload);
+    applyStyle(added);
+    loadRow(added);
+    return index;
+}
+
+void PropertyGrid::watch(QWidget *widget) {
+    const int index = rowCount() - 1;
+    widget->installEventFilter(this);
+    owners_.insert(widget, index);
+    for (QWidget *child : widget->findChildren<QWidget *>()) {
+        child->installEventFilter(this);
+        owners_.insert(child, index);
+    }
+}
+
+void PropertyGrid::setReadOnly(int row, bool readOnly) {
+    Row &r = rows_.at(row);
+    r.readOnly = readOnly;
+    if (r.editor)
+        r.spec.setReadOnly(r.editor, readOnly);
+}
+
+void PropertyGrid::setValueStyle(int row, const QColor &color, bool bold) {
+    Row &r = rows_.at(row);
+    r.color = color;
+    r.bold = bold;
+    applyStyle(r);
+}
+
+void PropertyGrid::setDefaultValueStyle(const QColor &color, bool bold) {
+    defaultColor_ = color;
+    defaultBold_ = bold;
+}
+
+void PropertyGrid::applyStyle(Row &row) {
+    for (QWidget *w : {static_cast<QWidget *>(row.display), row.editor}) {
+        QFont f = w->font();
+        f.setBold(row.bold);
+        w->setFont(f);
+        QPalette p = w->palette();
+        p.setColor(QPalette::WindowText, row.color);
+        p.setColor(QPalette::Text, row.color);
+        w->setPalette(p);
+    }
+}
+
+void PropertyGrid::setRowVisible(int row, bool visible) {
+    Row &r = rows_.at(row);
+    r.visible = visible;
+    r.captionLabel->setVisible(visible);
+    if (r.cell)
+        r.cell->setVisible(visible);
+    if (!visible && focused_ == row && !moveBy(1))
+        moveBy(-1);
+}
+
+void PropertyGrid::setCaptionWidth(int pixels) {
+    captionWidth_ = pixels;
+    for (Row &r : rows_) {
+        if (!r.category)
+            r.captionLabel->setFixedWidth(pixels);
+    }
+}
+
+int PropertyGrid::rowOf(const QString &field) const {
+    for (int i = 0; i < rowCount(); ++i) {
+        if (!rows_[i].category && rows_[i].field.compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QString PropertyGrid::caption(int row) const {
+    return rows_.at(row).caption;
+}
+
+bool PropertyGrid::isCategory(int row) const {
+    return rows_.at(row).category;
+}
+
+QString PropertyGrid::displayText(int row) const {
+    const Row &r = rows_.at(row);
+    return r.category ? QString() : r.spec.displayText(fieldValue(r));
+}
+
+QWidget *PropertyGrid::editor(int row) const {
+    return rows_.at(row).editor;
+}
+
+QVariant PropertyGrid::fieldValue(const Row &row) const {
+    if (!dataset_ || dataset_->currentRow() < 0)
+        return {};
+    return dataset_->value(dataset_->currentRow(), dataset_->fieldIndex(row.field));
+}
+
+void PropertyGrid::loadRow(Row &row) {
+    if (row.category)
+        return;
+    const QVariant value = fieldValue(row);
+    row.display->setText(row.spec.displayText(value));
+    row.spec.setEditorValue(row.editor, value);
+    row.loaded = row.spec.editorValue(row.editor).value_or(value);
+}
+
+void PropertyGrid::reload() {
+    for (Row &r : rows_)
+        loadRow(r);
+}
+
+bool PropertyGrid::isFocusable(int row) const {
+    return row >= 0 && row < rowCount() && !rows_[row].category && rows_[row].visible;
+}
+
+bool PropertyGrid::focusRow(int row) {
+    if (!isFocusable(row))
+        return false;
+    if (row != focused_) {
+        if (focused_ >= 0) {
+            if (!commitEditor())
+                return false;
+            Row &old = rows_[focused_];
+            old.cell->setCurrentIndex(0);
+        }
+        focused_ = row;
+        Row &r = rows_[row];
+        loadRow(r);
+        r.cell->setCurrentIndex(1);
+        ensureWidgetVisible(r.cell, 0, kRowHeight);
+        emit focusedRowChanged(row);
+    }
+    rows_[row].editor->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+bool PropertyGrid::commitEditor() {
+    if (focused_ < 0)
+        return true;
+    Row &r = rows_[focused_];
+    if (r.readOnly || !dataset_ || dataset_->currentRow() < 0)
+        return true;
+    const std::optional<QVariant> value = r.spec.editorValue(r.editor);
+    if (!value) {
+        // Input that is no value (an incomplete date) gives way to the stored value.
+        loadRow(r);
+        return true;
+    }
+    if (Dataset::sameValue(*value, r.loaded))
+        return true;
+    const QString field = r.field;
+    const bool done = MessageBox::guard([&] {
+        dataset_->setValue(field, *value);
+        r.loaded = *value;
+        emit valueCommitted(field);
+    });
+    if (focused_ >= 0 && rows_[focused_].field == field)
+        rows_[focused_].display->setText(rows_[focused_].spec.displayText(fieldValue(rows_[focused_])));
+    return done;
+}
+
+bool PropertyGrid::moveBy(int step) {
+    for (int r = focused_ + step; r >= 0 && r < rowCount(); r += step) {
+        if (isFocusable(r))
+            return focusRow(r);
+    }
+    return false;
+}
+
+bool PropertyGrid::handleKey(Row &row, QKeyEvent *key) {
+    if (row.spec.isPoppedUp(row.editor) || (key->modifiers() & Qt::AltModifier))
+        return false;
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!moveBy(1))
+            commitEditor();
+        return true;
+    case Qt::Key_Down:
+        moveBy(1);
+        return true;
+    case Qt::Key_Up:
+        moveBy(-1);
+        return true;
+    case Qt::Key_Tab:
+        // Past the last row Tab leaves the grid for the next control of the window.
+        return moveBy(1);
+    case Qt::Key_Backtab:
+        return moveBy(-1);
+    case Qt::Key_Escape: {
+        const auto value = row.spec.editorValue(row.editor);
+        if (value && Dataset::sameValue(*value, row.loaded))
+            return false;
+        loadRow(row);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool PropertyGrid::eventFilter(QObject *watched, QEvent *event) {
+    const auto owner = owners_.constFind(watched);
+    if (owner == owners_.cend())
+        return QScrollArea::eventFilter(watched, event);
+    Row &row = rows_[*owner];
+    if (event->type() == QEvent::MouseButtonPress &&
+        (watched == row.captionLabel || watched == row.display)) {
+        focusRow(*owner);
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && *owner == focused_)
+        return handleKey(row, static_cast<QKeyEvent *>(event));
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void PropertyGrid::focusInEvent(QFocusEvent *event) {
+    QScrollArea::focusInEvent(event);
+    if (focused_ >= 0) {
+        focusRow(focused_);
+        return;
+    }
+    for (int r = 0; r < rowCount(); ++r) {
+        if (isFocusable(r)) {
+            focusRow(r);
+            return;
+        }
+    }
+}
+
+} // namespace lactora::ui

@@ -1,0 +1,210 @@
+#include "TestSupport.h"
+
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+using namespace rpt;
+
+namespace {
+QByteArray readAll(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+class ExportersTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void csvUsesSemicolonsAndQuotesOnlyWhenNeeded();
+    void pdfIsValidWithOnePagePerPage();
+    void excelXmlIsWellFormedWithNumbers();
+    void textKeepsColumnsAndPages();
+    void htmlAndRtf();
+    void picturesOnePerPage_data();
+    void picturesOnePerPage();
+    void exportOverwritesAndReportsBadPath();
+
+private:
+    QTemporaryDir m_dir;
+    MemoryDataSource m_rows{{"UNVANI", "TUTAR", "NOT"}};
+    Report m_report;
+};
+
+void ExportersTest::initTestCase() {
+    registerTestDecimal();
+    m_rows.addRow({"Ali; Veli", money(1234.5), "tırnak \"iç\""});
+    for (int i = 2; i <= 80; ++i)
+        m_rows.addRow({QStringLiteral("Üretici %1").arg(i), money(i), QString()});
+    const QString body =
+        QStringLiteral("<TfrxPageHeader Name=\"PH\" Top=\"0\" Height=\"20\">%1%2</TfrxPageHeader>")
+            .arg(memoXml("H1", 0, "Ünvan", "Font.Style=\"1\"", 0, 200),
+                 memoXml("H2", 0, "Tutar", "HAlign=\"haRight\"", 300, 120)) +
+        QStringLiteral("<TfrxMasterData Name=\"MasterData1\" Top=\"30\" Height=\"18\" "
+                       "DataSetName=\"Fr_RU\">%1%2%3</TfrxMasterData>")
+            .arg(memoXml("D1", 0, "[Fr_RU.\"UNVANI\"]", "Frame.Typ=\"15\"", 0, 200),
+                 memoXml("D2", 0, "[Fr_RU.\"TUTAR\"]",
+                         "HAlign=\"haRight\" DisplayFormat.Kind=\"fkNumeric\" "
+                         "DisplayFormat.FormatStr=\"#,##0.00\"",
+                         300, 120),
+                 memoXml("D3", 0, "[Fr_RU.\"NOT\"]", {}, 440, 200)) +
+        QStringLiteral("<TfrxPageFooter Name=\"PF\" Top=\"60\" Height=\"20\">%1"
+                       "<TfrxLineView Name=\"L\" Left=\"0\" Top=\"0\" Width=\"700\" Height=\"0\"/>"
+                       "<TfrxShapeView Name=\"S\" Left=\"650\" Top=\"2\" Width=\"10\" Height=\"10\" "
+                       "Shape=\"skEllipse\"/>"
+                       "</TfrxPageFooter>")
+            .arg(memoXml("F", 2, "Sayfa [Page#]"));
+    QString error;
+    QVERIFY(m_report.reportTemplate().loadFromData(reportXml(body), &error));
+    m_report.setDataSource("Fr_RU", &m_rows);
+    QVERIFY2(m_report.prepare(&error), qPrintable(error));
+    QVERIFY(m_report.prepared().pageCount() >= 2);
+}
+
+void ExportersTest::csvUsesSemicolonsAndQuotesOnlyWhenNeeded() {
+    const QString path = m_dir.filePath("r.csv");
+    QString error;
+    QVERIFY2(m_report.exportTo(ExportFormat::Csv, path, &error), qPrintable(error));
+    const QStringList lines = QString::fromUtf8(readAll(path)).split("\r\n");
+    QCOMPARE(lines[0], QString("Ünvan;Tutar"));
+    QCOMPARE(lines[1], QString("\"Ali; Veli\";1.234,50;\"tırnak \"\"iç\"\"\""));
+    QCOMPARE(lines[2], QString("Üretici 2;2,00"));
+    QVERIFY(lines.contains("Sayfa 2"));
+}
+
+void ExportersTest::pdfIsValidWithOnePagePerPage() {
+    const QString path = m_dir.filePath("r.pdf");
+    QString error;
+    int progressCalls = 0;
+    QVERIFY2(
+        m_report.exportTo(ExportFormat::Pdf, path, &error, [&](int, int) { return ++progressCalls > 0; }),
+        qPrintable(error));
+    const QByteArray pdf = readAll(path);
+    QVERIFY(pdf.startsWith("%PDF-"));
+    QVERIFY(pdf.trimmed().endsWith("%%EOF"));
+    const auto pages = QRegularExpression("/Type\\s*/Page[^s]").globalMatch(QString::fromLatin1(pdf));
+    int count = 0;
+    for (auto it = pages; it.hasNext(); it.next())
+        ++count;
+    QCOMPARE(count, m_report.prepared().pageCount());
+    QCOMPARE(progressCalls, m_report.prepared().pageCount());
+}
+
+void ExportersTest::excelXmlIsWellFormedWithNumbers() {
+    const QString path = m_dir.filePath("r.xml");
+    QString error;
+    QVERIFY2(m_report.exportTo(ExportFormat::Excel, path, &error), qPrintable(error));
+    QXmlStreamReader x(readAll(path));
+    int rows = 0, numbers = 0, breaks = 0;
+    bool sawWorkbook = false, firstNumberOk = false;
+    while (!x.atEnd()) {
+        if (x.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (x.name() == QLatin1String("Workbook"))
+            sawWorkbook = x.namespaceUri() == QLatin1String("urn:schemas-microsoft-com:office:spreadsheet");
+        else if (x.name() == QLatin1String("Row") && x.namespaceUri().endsWith(QLatin1String("spreadsheet")))
+            ++rows;
+        else if (x.name() == QLatin1String("RowBreak"))
+            ++breaks;
+        else if (x.name() == QLatin1String("Data") &&
+                 x.attributes().value("urn:schemas-microsoft-com:office:spreadsheet", "Type") ==
+                     QLatin1String("Number")) {
+            const QString v = x.readElementText();
+            if (numbers++ == 0)
+                firstNumberOk = v == QLatin1String("1234.5");
+        }
+    }
+    QVERIFY2(!x.hasError(), qPrintable(x.errorString()));
+    QVERIFY(sawWorkbook);
+    QVERIFY(firstNumberOk);
+    QCOMPARE(numbers, 80);
+    QCOMPARE(breaks, m_report.prepared().pageCount() - 1);
+    QVERIFY(rows > 80);
+}
+
+void ExportersTest::textKeepsColumnsAndPages() {
+    const QString path = m_dir.filePath("r.txt");
+    QString error;
+    QVERIFY2(m_report.exportTo(ExportFormat::Text, path, &error), qPrintable(error));
+    const QString text = QString::fromUtf8(readAll(path));
+    QCOMPARE(text.count('\f'), m_report.prepared().pageCount() - 1);
+    const QStringList lines = text.split('\n');
+    const QString row = lines.value(1);
+    QVERIFY2(row.startsWith("Ali; Veli"), qPrintable(row));
+    // Right-aligned amounts end in one column.
+    const int end = int(row.indexOf("1.234,50")) + 8;
+    QCOMPARE(int(lines.value(2).indexOf("2,00")) + 4, end);
+}
+
+void ExportersTest::htmlAndRtf() {
+    QString error;
+    const QString html = m_dir.filePath("r.html");
+    QVERIFY2(m_report.exportTo(ExportFormat::Html, html, &error), qPrintable(error));
+    const QString h = QString::fromUtf8(readAll(html));
+    QVERIFY(h.startsWith("<!DOCTYPE html>"));
+    QCOMPARE(h.count("class=\"page\""), m_report.prepared().pageCount());
+    QVERIFY(h.contains("tırnak &quot;iç&quot;"));
+    const QString rtf = m_dir.filePath("r.rtf");
+    QVERIFY2(m_report.exportTo(ExportFormat::Rtf, rtf, &error), qPrintable(error));
+    const QByteArray r = readAll(rtf);
+    QVERIFY(r.startsWith("{\\rtf1"));
+    QVERIFY(r.trimmed().endsWith("}"));
+    QCOMPARE(r.count("{") - r.count("\\{"), r.count("}") - r.count("\\}"));
+    QVERIFY(r.contains("\\u220?retici 2")); // Ü
+    QCOMPARE(int(r.count("\\page")), m_report.prepared().pageCount() - 1);
+}
+
+void ExportersTest::picturesOnePerPage_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QByteArray>("readerFormat");
+    QTest::newRow("png") << int(ExportFormat::Png) << "png" << QByteArray("png");
+    QTest::newRow("jpeg") << int(ExportFormat::Jpeg) << "jpg" << QByteArray("jpeg");
+    QTest::newRow("bmp") << int(ExportFormat::Bmp) << "bmp" << QByteArray("bmp");
+    QTest::newRow("tiff") << int(ExportFormat::Tiff) << "tif" << QByteArray("tiff");
+}
+
+void ExportersTest::picturesOnePerPage() {
+    QFETCH(int, format);
+    QFETCH(QString, suffix);
+    QFETCH(QByteArray, readerFormat);
+    if (!QImageReader::supportedImageFormats().contains(readerFormat))
+        QSKIP("image format plugin not installed");
+    const QString path = m_dir.filePath("sayfa." + suffix);
+    QString error;
+    QVERIFY2(m_report.exportTo(ExportFormat(format), path, &error), qPrintable(error));
+    const QStringList files = imageFileNames(path, m_report.prepared().pageCount());
+    QCOMPARE(files.size(), m_report.prepared().pageCount());
+    for (const QString &f : files) {
+        QImageReader reader(f);
+        QCOMPARE(reader.format(), readerFormat);
+        const QImage img = reader.read();
+        QVERIFY(!img.isNull());
+        QVERIFY(img.height() > img.width()); // A4 portrait
+    }
+    // The first page shows text: it is not blank white.
+    const QImage first(files[0]);
+    bool dark = false;
+    for (int y = 0; y < first.height() && !dark; y += 2)
+        for (int x = 0; x < first.width() && !dark; x += 2)
+            dark = qGray(first.pixel(x, y)) < 100;
+    QVERIFY(dark);
+}
+
+void ExportersTest::exportOverwritesAndReportsBadPath() {
+    const QString path = m_dir.filePath("eski.csv");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(100000, 'x'));
+    f.close();
+    QString error;
+    QVERIFY(m_report.exportTo(ExportFormat::Csv, path, &error));
+    QVERIFY(!readAll(path).contains("xxxx"));
+    QVERIFY(!m_report.exportTo(ExportFormat::Csv, "/nonexistent/dir/r.csv", &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!m_report.exportTo(ExportFormat::Pdf, "/nonexistent/dir/r.pdf", &error));
+}
+
+QTEST_MAIN(ExportersTest)
+#include "tst_exporters.moc"

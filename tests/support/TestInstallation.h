@@ -1,0 +1,45 @@
+#pragma once
+
+#include "AppContext.h"
+#include "TestDatabase.h"
+
+#include <QVariantMap>
+#include <memory>
+
+namespace lactora {
+class TFrm_DataModule;
+class TFrm_DataModule_Firma;
+} // namespace lactora
+
+namespace lactora::test {
+
+// A program directory with Db_Ayar.ini, a registry with one user and one company, and
+// the data modules of a run: what a window test starts from.
+class TestInstallation {
+public:
+    // user "ALI" with password "Gizli1", company code "DEMO" whose database is DEMO.
+    TestInstallation();
+    ~TestInstallation();
+
+    TestDatabases &databases() { return dbs_; }
+    AppContext &context() { return context_; }
+    TFrm_DataModule &dm() { return *dm_; }
+    TFrm_DataModule_Firma &firma() { return *firma_; }
+    QString programDir() const { return context_.programDir; }
+
+    // Runs a statement in the company database (or the registry) and commits it.
+    void company(const QString &sql, const QVariantMap &params = {});
+    void registry(const QString &sql, const QVariantMap &params = {});
+    QVariant companyScalar(const QString &sql);
+    QVariant registryScalar(const QString &sql);
+    // Opens the registry and the company as the login would.
+    void openAll();
+
+private:
+    TestDatabases dbs_;
+    AppContext context_;
+    std::unique_ptr<TFrm_DataModule_Firma> firma_;
+    std::unique_ptr<TFrm_DataModule> dm_;
+};
+
+} // namespace lactora::test

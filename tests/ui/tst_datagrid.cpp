@@ -1,0 +1,213 @@
+// The data grid over lists of a real company database: search row, footers, bands, the
+// current row, editing in place.
+#include "Conventions.h"
+#include "DataGrid.h"
+#include "Dataset.h"
+#include "DatasetModel.h"
+#include "NumberFormat.h"
+#include "UiFixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QtTest>
+
+using namespace lactora;
+using namespace lactora::ui;
+
+namespace {
+constexpr int kBulkRows = 20000;
+}
+
+class TestDataGrid : public QObject {
+    Q_OBJECT
+    test::UiFixture db{"DG"};
+    std::unique_ptr<DataGrid> grid;
+
+    void showGrid(DataGrid *g) {
+        g->resize(520, 300);
+        g->show();
+        QVERIFY(QTest::qWaitForWindowExposed(g));
+    }
+
+private slots:
+    void initTestCase() {
+        db.committed("insert into TANIMLAR (ID, PARA_ONDALIK, MIKTAR_ONDALIK) values (1, 2, 0)");
+        db.committed("insert into CARI_KART (ID, UNVANI, STOK_FIYAT) values (1, 'İSMAİL IŞIK', 0.1)");
+        db.committed("insert into CARI_KART (ID, UNVANI, STOK_FIYAT) values (2, 'ismail ışık', 0.2)");
+        db.committed("insert into CARI_KART (ID, UNVANI, STOK_FIYAT) values (3, 'ISPARTALI', 1234.5)");
+        db.committed("insert into CARI_KART (ID, UNVANI) values (4, 'Ali Kaya')");
+        db.committed(QString("insert into CARI_KART (ID, UNVANI) select first %1 "
+                             "4 + row_number() over (), 'MÜŞTERİ ' || (4 + row_number() over ()) "
+                             "from rdb$types a cross join rdb$types b")
+                         .arg(kBulkRows));
+        db.committed("insert into CARI_KART (ID, UNVANI) values (30000, 'SON KAYIT ZEYNEP')");
+        db.committed("insert into STOK_KART (ID, STOK_ADI, BIRIM) values (1, 'İNEK SÜTÜ', 'LT')");
+        db.committed("set generator GEN_STOK_KART_ID to 100");
+        TFrm_DataModule &dm = db.open();
+        dm.Tbl_Tanimlar->open();
+        dm.Para_Ondalik();
+    }
+
+    void init() {
+        test::UiFixture::answerBoxes(QMessageBox::Ok);
+        conventions::runQuery(*db.dm->Tbl_RU, {"select * from CARI_KART", "order by ID"});
+        grid = std::make_unique<DataGrid>();
+        grid->addColumn("ID", "No", 50, GridBand::Left, EditorSpec::number());
+        grid->addColumn("UNVANI", "Ünvanı/Adı", 200);
+        grid->addColumn("STOK_FIYAT", "Fiyat", 80, GridBand::Right,
+                        EditorSpec::number(db.dm->para_ondalik_format));
+        grid->setFooter("ID", GridAggregate::Count, " ,0");
+        grid->setFooter("STOK_FIYAT", GridAggregate::Sum);
+        grid->setSearchHint("Arama için tıklayınız..");
+        grid->setModel(db.dm->Ds_RU);
+        showGrid(grid.get());
+    }
+    void cleanup() {
+        grid.reset();
+        MessageBox::clearTestHandler();
+    }
+
+    void searchNarrowsAtOnce_data() {
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("names");
+        const bool ci = false, cs = true;
+        QTest::newRow("ismail, any case") << ci << "ismail" << QStringList{"İSMAİL IŞIK", "ismail ışık"};
+        QTest::newRow("ismail, case counts") << cs << "ismail" << QStringList{"ismail ışık"};
+        QTest::newRow("ışık pairs with IŞIK") << ci << "ışık" << QStringList{"İSMAİL IŞIK", "ismail ışık"};
+        QTest::newRow("isik is another word") << ci << "isik" << QStringList{};
+        QTest::newRow("ısparta pairs with ISPARTA") << ci << "ısparta" << QStringList{"ISPARTALI"};
+        QTest::newRow("isparta does not") << ci << "isparta" << QStringList{};
+        QTest::newRow("ALİ, any case") << ci << "ALİ" << QStringList{"Ali Kaya"};
+        QTest::newRow("ALİ, case counts") << cs << "ALİ" << QStringList{};
+        QTest::newRow("the last of many rows") << ci << "zeynep" << QStringList{"SON KAYIT ZEYNEP"};
+    }
+    void searchNarrowsAtOnce() {
+        QFETCH(bool, caseSensitive);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, names);
+        grid->setCaseSensitivity(caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
+        QLineEdit *search = grid->searchEditor("UNVANI");
+        QVERIFY(search);
+        test::typeText(search, typed);
+        QStringList listed;
+        for (int r = 0; r < grid->visibleRowCount(); ++r)
+            listed << grid->cellText(r, "UNVANI");
+        QCOMPARE(listed, names);
+        QCOMPARE(grid->footerText("ID"), " " + QString::number(names.size()));
+        if (!names.isEmpty())
+            QCOMPARE(db.dm->Tbl_RU->value("UNVANI").toString(), names.first());
+    }
+
+    void footersCountAndSumTheListedRows() {
+        QCOMPARE(grid->footerText("ID"), QString(" 20.005"));
+        QCOMPARE(grid->footerText("STOK_FIYAT"), QString("1.234,80 "));
+        grid->setSearchText("UNVANI", "ışık");
+        QCOMPARE(grid->footerText("STOK_FIYAT"), QString("0,30 "));
+        db.dm->para_ondalik_format->apply(3);
+        QCOMPARE(grid->footerText("STOK_FIYAT"), QString("0,300 "));
+        QCOMPARE(grid->cellText(0, "STOK_FIYAT"), QString("0,100 "));
+        db.dm->para_ondalik_format->apply(2);
+    }
+
+    void bandsShowTheirColumns() {
+        QTableView *left = grid->view(GridBand::Left);
+        QTableView *middle = grid->view(GridBand::Middle);
+        QTableView *right = grid->view(GridBand::Right);
+        const int id = db.dm->Tbl_RU->fieldIndex("ID"), name = db.dm->Tbl_RU->fieldIndex("UNVANI"),
+                  price = db.dm->Tbl_RU->fieldIndex("STOK_FIYAT");
+        QVERIFY(!left->isColumnHidden(id) && left->isColumnHidden(name) && left->isColumnHidden(price));
+        QVERIFY(middle->isColumnHidden(id) && !middle->isColumnHidden(name) && middle->isColumnHidden(price));
+        QVERIFY(right->isColumnHidden(id) && right->isColumnHidden(name) && !right->isColumnHidden(price));
+        QCOMPARE(left->width(), 50);
+        QCOMPARE(right->width(), 80);
+        QCOMPARE(middle->model()->headerData(name, Qt::Horizontal).toString(), QString("Ünvanı/Adı"));
+        // The fixed bands stay in line with the scrolling rows.
+        grid->view(GridBand::Middle)->verticalScrollBar()->setValue(40);
+        QCOMPARE(left->verticalScrollBar()->value(), 40);
+        QCOMPARE(right->verticalScrollBar()->value(), 40);
+    }
+
+    void currentRowFollowsBothWays() {
+        QTableView *left = grid->view(GridBand::Left);
+        const QModelIndex third = left->model()->index(2, db.dm->Tbl_RU->fieldIndex("ID"));
+        QTest::mouseClick(left->viewport(), Qt::LeftButton, {}, left->visualRect(third).center());
+        QCOMPARE(db.dm->Tbl_RU->currentRow(), 2);
+        QCOMPARE(grid->currentVisibleRow(), 2);
+        db.dm->Tbl_RU->setCurrentRow(0);
+        QCOMPARE(grid->currentVisibleRow(), 0);
+        QCOMPARE(grid->view(GridBand::Right)->currentIndex().row(), 0);
+    }
+
+    void hintStandsInTheEmptySearchRow() {
+        QLabel *hint = grid->searchHintLabel();
+        QVERIFY(hint->isVisible());
+        QCOMPARE(hint->text(), QString("Arama için tıklayınız.."));
+        QTest::mouseClick(hint, Qt::LeftButton, {}, QPoint(grid->view(GridBand::Left)->width() + 20, 5));
+        QCOMPARE(QApplication::focusWidget(), grid->searchEditor("UNVANI"));
+        QVERIFY(!hint->isVisible());
+        test::typeText(grid->searchEditor("UNVANI"), "ali");
+        grid->view(GridBand::Middle)->setFocus();
+        QVERIFY(!hint->isVisible());
+        grid->setSearchText("UNVANI", "");
+        QVERIFY(hint->isVisible());
+    }
+
+    void editingInPlaceMovesAndAppends() {
+        Dataset *products = db.dm->Tbl_Stok_Kart;
+        products->setSql({"select * from stok_kart", "order by ID"});
+        products->open();
+        DataGrid editable;
+        editable.addColumn("STOK_ADI", "Ürün Adı", 150);
+        editable.addColumn("BIRIM", "Birim", 60);
+        editable.addColumn("BIRIM_FIYAT", "Fiyat", 80, GridBand::Middle,
+                           EditorSpec::number(db.dm->para_ondalik_format));
+        editable.setFooter("STOK_ADI", GridAggregate::Count);
+        editable.setModel(db.dm->Ds_Stok_Kart);
+        editable.setEditable(true);
+        QSignalSpy committed(&editable, &DataGrid::valueCommitted);
+        connect(&editable, &DataGrid::valueCommitted, this,
+                [products] { conventions::refreshAfterChange(*products); });
+        connect(&editable, &DataGrid::appendRequested, this, [&] {
+            conventions::startRow(*products, {});
+            editable.focusCell(editable.visibleRowCount() - 1, "STOK_ADI");
+        });
+        showGrid(&editable);
+        QVERIFY(editable.focusCell(0, "STOK_ADI"));
+        auto *name = qobject_cast<QLineEdit *>(editable.cellEditor());
+        QVERIFY(name);
+        QCOMPARE(name->text(), QString("İNEK SÜTÜ"));
+        name->selectAll();
+        test::typeText(name, "KOYUN SÜTÜ");
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(products->value("STOK_ADI").toString(), QString("KOYUN SÜTÜ"));
+        QVERIFY(!products->isEditing());
+        // Enter went on to the next cell, Tab to the one after.
+        QTest::keyClick(editable.cellEditor(), Qt::Key_Tab);
+        auto *price = qobject_cast<QLineEdit *>(editable.cellEditor());
+        QVERIFY(price);
+        price->selectAll();
+        test::typeText(price, "3,25");
+        QTest::keyClick(price, Qt::Key_Down);
+        const int priceField = products->fieldIndex("BIRIM_FIYAT");
+        QCOMPARE(products->value(0, priceField).value<Decimal>().toString(), QString("3.250000"));
+        QCOMPARE(committed.size(), 2);
+        // Down on the last row asked for a new row, whose first cell is now being edited.
+        QCOMPARE(editable.visibleRowCount(), 2);
+        QCOMPARE(editable.currentVisibleRow(), 1);
+        auto *newName = qobject_cast<QLineEdit *>(editable.cellEditor());
+        QVERIFY(newName && newName->text().isEmpty());
+        test::typeText(newName, "KEÇİ SÜTÜ");
+        QTest::keyClick(newName, Qt::Key_Return);
+        QCOMPARE(products->value("STOK_ADI").toString(), QString("KEÇİ SÜTÜ"));
+        QCOMPARE(editable.footerText("STOK_ADI"), QString("2"));
+        conventions::abandon(products, db.dm->Transaction1);
+        products->close();
+    }
+};
+
+QTEST_MAIN(TestDataGrid)
+#include "tst_datagrid.moc"
