@@ -7,6 +7,8 @@
 #include "Dataset.h"
 #include "DateEdit.h"
 #include "DropDownButton.h"
+#include "Fb.h"
+#include "Launchers.h"
 #include "MessageBox.h"
 #include "NumberFormat.h"
 #include "TFRMHAKKINDA.h"
@@ -179,7 +181,7 @@ QWidget *TFRMANAFORM::buildLeftColumn() {
           std::pair{"BtnHesapSil", "Hesap Sil"}}) {
         auto *b = new QPushButton(QString::fromUtf8(text), strip);
         b->setObjectName(QString::fromLatin1(name));
-        connect(b, &QPushButton::clicked, this, &TFRMANAFORM::notReady);
+        connect(b, &QPushButton::clicked, this, [this, b] { runAction(b->objectName()); });
         sl->addWidget(b);
     }
     GridCari = new DataGrid(lower);
@@ -248,7 +250,7 @@ QWidget *TFRMANAFORM::buildHeader() {
         b->setMinimumHeight(60);
     connect(sorgula, &QPushButton::clicked, this,
             [this] { MessageBox::guard([this] { btnSorgulaClick(); }); });
-    connect(toplamlar, &QPushButton::clicked, this, &TFRMANAFORM::notReady);
+    connect(toplamlar, &QPushButton::clicked, this, [this] { runAction(QStringLiteral("BtnToplamlar")); });
 
     auto *l = new QHBoxLayout(header);
     l->setContentsMargins(4, 2, 4, 2);
@@ -281,8 +283,8 @@ QWidget *TFRMANAFORM::buildMovementPanel(const QString &title, const QPixmap &ic
     change->setObjectName(QStringLiteral("Btn%1Degistir").arg(prefix));
     auto *remove = new QPushButton(QStringLiteral("Sil"), strip);
     remove->setObjectName(QStringLiteral("Btn%1Sil").arg(prefix));
-    connect(change, &QPushButton::clicked, this, &TFRMANAFORM::notReady);
-    connect(remove, &QPushButton::clicked, this, &TFRMANAFORM::notReady);
+    connect(change, &QPushButton::clicked, this, [this, change] { runAction(change->objectName()); });
+    connect(remove, &QPushButton::clicked, this, [this, remove] { runAction(remove->objectName()); });
     add->setParent(strip);
     auto *sl = new QHBoxLayout(strip);
     sl->setContentsMargins(4, 2, 4, 2);
@@ -462,6 +464,43 @@ void TFRMANAFORM::btnAyarlarClick() {
 void TFRMANAFORM::btnHakkindaClick() {
     TFRMHAKKINDA about(this);
     about.exec();
+}
+
+void TFRMANAFORM::runAction(const QString &key) {
+    bool handled = false;
+    MessageBox::guard([&] {
+        handled =
+            launch::masterData(*this, key) || launch::movements(*this, key) || launch::reports(*this, key);
+    });
+    if (!handled)
+        notReady();
+}
+
+void TFRMANAFORM::refreshLocations() {
+    Dataset *mevki = context_.dm->Tbl_Mevki_Liste;
+    mevki->fullRefresh();
+    mevki->fetchAll();
+    TreeMevki->rebuild();
+}
+
+void TFRMANAFORM::showAccount(const QVariant &accountId) {
+    TFrm_DataModule &dm = *context_.dm;
+    const QVariant location = [&] {
+        auto st = dm.Database.statement(QStringLiteral("select CARI_GRUP_ID from CARI_KART where ID = :ID"),
+                                        dm.Transaction);
+        st->setParam(QStringLiteral("ID"), accountId);
+        st->execute(dm.Transaction);
+        return st->value(0);
+    }();
+    Dataset *mevki = dm.Tbl_Mevki_Liste;
+    if (!location.isNull() && !mevki->locate(QStringLiteral("PR_ID"), location)) {
+        refreshLocations();
+        mevki->locate(QStringLiteral("PR_ID"), location);
+    }
+    TreeMevki->selectKey(location);
+    dm.Tbl_Cari_Liste->fullRefresh();
+    dm.Tbl_Cari_Liste->locate(QStringLiteral("ID"), accountId);
+    btnSorgulaClick();
 }
 
 void TFRMANAFORM::notReady() {

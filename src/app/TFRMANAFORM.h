@@ -36,6 +36,15 @@ public:
     void btnAyarlarClick();
     void btnHakkindaClick();
 
+    AppContext &context() const { return context_; }
+    // Runs the operation of a menu item (by its text) or a button (by its object name).
+    void runAction(const QString &key);
+    // Reads the location tree again (after the locations window was confirmed).
+    void refreshLocations();
+    // Selects the account's location and the account, then runs the date-range query
+    // (after an account was saved).
+    void showAccount(const QVariant &accountId);
+
     ui::TreeList *mevkiTree() const { return TreeMevki; }
     ui::DataGrid *cariGrid() const { return GridCari; }
     ui::DataGrid *alisGrid() const { return GridAlis; }

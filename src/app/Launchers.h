@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace lactora {
+
+class TFRMANAFORM;
+
+// The windows each subsystem opens from the main window. Each returns false for a key it
+// does not know: a menu item's text, or a button's object name ("BtnHesapEkle",
+// "BtnAlisDegistir", "BtnAlisSil", "BtnSatisDegistir", "BtnSatisSil", "BtnToplamlar").
+namespace launch {
+bool masterData(TFRMANAFORM &main, const QString &key);
+bool movements(TFRMANAFORM &main, const QString &key);
+bool reports(TFRMANAFORM &main, const QString &key);
+} // namespace launch
+
+} // namespace lactora
