@@ -4,6 +4,7 @@
 #include "Dataset.h"
 #include "Error.h"
 #include "MessageBox.h"
+#include "Screens.h"
 #include "Settings.h"
 #include "TFRMANAFORM.h"
 #include "TFRMHAKKINDA.h"
@@ -21,7 +22,7 @@
 
 using namespace lactora;
 
-namespace {
+namespace lactora::screens {
 
 bool save(QWidget *w, const QString &dir) {
     w->show();
@@ -31,6 +32,10 @@ bool save(QWidget *w, const QString &dir) {
     std::printf("%s %s\n", ok ? "yazıldı:" : "YAZILAMADI:", qPrintable(path));
     return ok;
 }
+
+} // namespace lactora::screens
+
+namespace {
 
 // Moves the main window to an account that has purchases in the current month.
 void selectBusyAccount(TFrm_DataModule &dm) {
@@ -83,7 +88,7 @@ int main(int argc, char **argv) {
     bool ok = true;
     try {
         TFrm_Giris login(context, {});
-        ok &= save(&login, out);
+        ok &= screens::save(&login, out);
         // The screens need the data, not the password: open the first company directly.
         Dataset *firmalar = firma.Tbl_Firmalar;
         if (!firmalar->isOpen() || firmalar->isEmpty())
@@ -98,13 +103,16 @@ int main(int argc, char **argv) {
         QApplication::processEvents();
         main.resize(1280, 800);
         selectBusyAccount(dm);
-        ok &= save(&main, out);
+        ok &= screens::save(&main, out);
+
+        ok &= screens::masterData(main, out);
+        ok &= screens::movements(main, out);
 
         TFrm_Tanimlar tanimlar(context, &main);
-        ok &= save(&tanimlar, out);
+        ok &= screens::save(&tanimlar, out);
         tanimlar.btnIptalClick();
         TFRMHAKKINDA about(&main);
-        ok &= save(&about, out);
+        ok &= screens::save(&about, out);
     } catch (const Error &e) {
         std::fprintf(stderr, "Hata: %s\n", e.what());
         return 1;

@@ -1,0 +1,13 @@
+#include "Screens.h"
+
+#include "TFRMANAFORM.h"
+
+namespace lactora::screens {
+
+bool movements(TFRMANAFORM &main, const QString &dir) {
+    Q_UNUSED(main);
+    Q_UNUSED(dir);
+    return true;
+}
+
+} // namespace lactora::screens
