@@ -168,6 +168,10 @@ QStringList install(const InstallOptions &o, const std::function<void(const QStr
             reg.open(registry, o.dbUser, o.dbPassword);
             installation::addCompany(reg, QStringLiteral("DEMO"),
                                      QStringLiteral("Yeşilvadi Süt Ürünleri Ltd. Şti."), dataYol);
+            // The demo opens with its login remembered, so that Enter alone logs in.
+            if (!QFileInfo::exists(settings::loginSettingsPath(o.programDir)))
+                settings::writeRememberedLogin(o.programDir, true, QStringLiteral("DEMO"), o.user,
+                                               o.password);
         }
     }
     return skipped;

@@ -10,6 +10,7 @@
 #include "TFRMHAKKINDA.h"
 #include "TFrm_DataModule.h"
 #include "TFrm_DataModule_Firma.h"
+#include "TFrm_DataModule_Rapor.h"
 #include "TFrm_Giris.h"
 #include "TFrm_Tanimlar.h"
 #include "Translations.h"
@@ -82,8 +83,10 @@ int main(int argc, char **argv) {
     context.programDir = QDir(p.value(programDir)).absolutePath();
     TFrm_DataModule_Firma firma;
     TFrm_DataModule dm;
+    TFrm_DataModule_Rapor rapor(dm, context.programDir);
     context.firma = &firma;
     context.dm = &dm;
+    context.rapor = &rapor;
     ui::installTurkishTranslations(app);
     bool ok = true;
     try {

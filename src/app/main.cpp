@@ -5,6 +5,7 @@
 #include "TFRMANAFORM.h"
 #include "TFrm_DataModule.h"
 #include "TFrm_DataModule_Firma.h"
+#include "TFrm_DataModule_Rapor.h"
 #include "TFrm_Giris.h"
 #include "Translations.h"
 
@@ -23,8 +24,10 @@ int main(int argc, char **argv) {
     lactora::settings::clearAliasEntry(QString::fromLatin1(lactora::TFrm_DataModule::kAliasName));
     lactora::TFrm_DataModule_Firma firma;
     lactora::TFrm_DataModule dm;
+    lactora::TFrm_DataModule_Rapor rapor(dm, context.programDir);
     context.firma = &firma;
     context.dm = &dm;
+    context.rapor = &rapor;
     lactora::ui::installTurkishTranslations(app);
 
     QPointer<QWidget> mainWindow;

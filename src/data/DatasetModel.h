@@ -4,9 +4,10 @@
 #include <QHash>
 #include <QPointer>
 
+#include "Dataset.h"
+
 namespace lactora {
 
-class Dataset;
 class NumberFormat;
 
 // A table model over a Dataset for every grid and tree: one column per field, rows read

@@ -2,6 +2,7 @@
 #include "Fb.h"
 #include "Installation.h"
 #include "PasswordHash.h"
+#include "RememberedPassword.h"
 #include "Settings.h"
 #include "SqlHelper.h"
 #include "TestDatabase.h"
@@ -76,6 +77,11 @@ private slots:
             scalar(demo, "select count(*) from STOK_KART where STOK_ADI in ('İNEK SÜTÜ', 'KEÇİ SÜTÜ', 'YEM')")
                 .toInt(),
             3);
+        // The demo's login is remembered for the first start.
+        const auto remembered = settings::readRememberedLogin(o.programDir);
+        QCOMPARE(remembered.remember, QString("True"));
+        QCOMPARE(remembered.company, QString("DEMO"));
+        QCOMPARE(remembered.password, o.password);
         // Every purchase was computed by the database.
         QCOMPARE(scalar(demo, "select count(*) from ALIS where ISLEM = 1 and GENEL_TOPLAM is null").toInt(),
                  0);

@@ -1,0 +1,74 @@
+#include "TFrm_DataModule_Rapor.h"
+
+#include "AmountInWords.h"
+#include "Dataset.h"
+#include "Settings.h"
+#include "TFrm_DataModule.h"
+
+#include <QDir>
+
+namespace lactora {
+
+TFrm_DataModule_Rapor::TFrm_DataModule_Rapor(TFrm_DataModule &dm, const QString &programDir, QObject *parent)
+    : QObject(parent), dm_(dm), programDir_(programDir) {
+    setObjectName(QStringLiteral("TFrm_DataModule_Rapor"));
+    frxReport1.setVariableCallback(
+        [this](const QString &name, QVariant &value) { return frxReport1GetValue(name, value); });
+}
+
+QString TFrm_DataModule_Rapor::templatePath(const QString &templateName) const {
+    return QDir(settings::reportDirectory(programDir_)).filePath(templateName);
+}
+
+DatasetSource *TFrm_DataModule_Rapor::reportDataset(const QString &name) {
+    const QList<QPair<const char *, DatasetSource *>> all = {
+        {"Fr_Firma", &Fr_Firma}, {"Fr_R1", &Fr_R1}, {"Fr_R11", &Fr_R11}, {"Fr_R2", &Fr_R2},
+        {"Fr_R22", &Fr_R22},     {"Fr_R", &Fr_R},   {"FR_GT", &FR_GT},   {"Fr_RU", &Fr_RU},
+    };
+    for (const auto &[n, source] : all)
+        if (name == QLatin1String(n))
+            return source;
+    return nullptr;
+}
+
+void TFrm_DataModule_Rapor::bind(const QList<Binding> &bindings) {
+    for (const Binding &b : bindings) {
+        DatasetSource *source = reportDataset(b.first);
+        Q_ASSERT(source);
+        if (!source)
+            continue;
+        source->bind(b.second);
+        frxReport1.setDataSource(b.first, source);
+    }
+}
+
+void TFrm_DataModule_Rapor::load(const QString &templateName) {
+    // The outcome is not looked at: a missing template is an empty report.
+    frxReport1.loadFromFile(templatePath(templateName));
+}
+
+void TFrm_DataModule_Rapor::runReport(const QString &templateName, Mode mode, const QList<Binding> &bindings,
+                                      QWidget *parent) {
+    bind(bindings);
+    load(templateName);
+    if (mode == Mode::Print)
+        frxReport1.showPreview(parent);
+    else
+        frxReport1.showDesigner(parent);
+}
+
+bool TFrm_DataModule_Rapor::frxReport1GetValue(const QString &name, QVariant &value) const {
+    // Each name is tested on its own, without letter case.
+    bool answered = false;
+    if (name.compare(QLatin1String("Tahsilat_Yaziyla"), Qt::CaseInsensitive) == 0) {
+        value = Tutar_Yaziyla(0, dm_.Tbl_Alis->value(QStringLiteral("Tutar")).toDouble());
+        answered = true;
+    }
+    if (name.compare(QLatin1String("Tediye_Yaziyla"), Qt::CaseInsensitive) == 0) {
+        value = Tutar_Yaziyla(0, dm_.Tbl_Satis->value(QStringLiteral("Tutar")).toDouble());
+        answered = true;
+    }
+    return answered;
+}
+
+} // namespace lactora

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "DatasetSource.h"
+#include "reportengine/Report.h"
+
+#include <QObject>
+#include <QPair>
+#include <QVariant>
+
+class QWidget;
+
+namespace lactora {
+
+class DatasetModel;
+class TFrm_DataModule;
+
+// The report engine of the run and its report datasets. Every receipt and report goes
+// through runReport: bind, load the template, then preview or design.
+class TFrm_DataModule_Rapor : public QObject {
+    Q_OBJECT
+public:
+    enum class Mode { Print, Design };
+    using Binding = QPair<QString, DatasetModel *>;
+
+    TFrm_DataModule_Rapor(TFrm_DataModule &dm, const QString &programDir, QObject *parent = nullptr);
+
+    // The report directory's file of that name (Rapor beside the program).
+    QString templatePath(const QString &templateName) const;
+    // Binds the named report datasets; the others keep what they were bound to.
+    void bind(const QList<Binding> &bindings);
+    // Empties the engine and reads the template; a missing file leaves it empty, silently.
+    void load(const QString &templateName);
+    // The runner: bind, load, then the modal preview or the modal designer.
+    void runReport(const QString &templateName, Mode mode, const QList<Binding> &bindings,
+                   QWidget *parent = nullptr);
+
+    // Answers the variables the engine cannot resolve; false for names it does not know.
+    bool frxReport1GetValue(const QString &name, QVariant &value) const;
+
+    rpt::Report frxReport1;
+    DatasetSource Fr_Firma, Fr_R1, Fr_R11, Fr_R2, Fr_R22, Fr_R, FR_GT, Fr_RU;
+
+private:
+    DatasetSource *reportDataset(const QString &name);
+    TFrm_DataModule &dm_;
+    QString programDir_;
+};
+
+} // namespace lactora
