@@ -1,0 +1,86 @@
+// Moving from one account to the next in the main window on the benchmark company: the
+// time until both movement lists show the new account's month (rows and footers), against
+// the raw client running the two statements of the lists.
+#include "AppContext.h"
+#include "BenchCompany.h"
+#include "DataGrid.h"
+#include "Dataset.h"
+#include "DateEdit.h"
+#include "RawClient.h"
+#include "TFRMANAFORM.h"
+#include "TFrm_DataModule.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTextStream>
+#include <firebird/Interface.h>
+
+using namespace lactora;
+
+namespace {
+QString positional(QString sql) {
+    return sql.replace(":id", "?").replace(":T1", "?").replace(":T2", "?");
+}
+} // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("bench-data");
+    const DatabaseSettings s = bench::benchCompany(dir);
+    TFrm_DataModule dm;
+    dm.openCompany(s, "BENCH");
+    AppContext context;
+    context.dm = &dm;
+    context.database = s;
+    TFRMANAFORM main(context);
+    main.setAttribute(Qt::WA_DeleteOnClose, false);
+    main.resize(1280, 800);
+    main.show();
+    QApplication::processEvents();
+    const QDate t1(2026, 3, 1), t2(2026, 3, 31);
+    main.tarih1()->setDate(t1);
+    main.tarih2()->setDate(t2);
+    main.btnSorgulaClick();
+    QApplication::processEvents();
+
+    bench::RawClient raw(settings::companyDatabaseName(s.directory, "BENCH"));
+    Firebird::IStatement *rawAlis = raw.prepare(positional(TFRMANAFORM::alisRangeSql().join('\n')));
+    Firebird::IStatement *rawSatis = raw.prepare(positional(TFRMANAFORM::satisRangeSql().join('\n')));
+
+    Dataset *cari = dm.Tbl_Cari_Liste;
+    // Villages hold collection points; the accounts are in the points.
+    for (int m = 0; m < dm.Tbl_Mevki_Liste->rowCount() && cari->isEmpty(); ++m)
+        dm.Tbl_Mevki_Liste->setCurrentRow(m);
+    QApplication::processEvents();
+    cari->fetchAll();
+    const int runs = std::min(400, cari->rowCount() - 1);
+    QVector<double> window, rawTimes;
+    QElapsedTimer t;
+    for (int i = 1; i <= runs; ++i) {
+        const int account = cari->value(i, cari->fieldIndex("ID")).toInt();
+        // Warm the pages for both sides, as a user who browsed there before would have.
+        raw.readAll(rawAlis, {account, t1, t2});
+        raw.readAll(rawSatis, {account, t1, t2});
+        t.start();
+        cari->setCurrentRow(i);
+        main.alisGrid()->footerText("GUN");
+        main.satisGrid()->footerText("GUN");
+        QApplication::processEvents();
+        window << t.nsecsElapsed() / 1e6;
+        t.start();
+        raw.readAll(rawAlis, {account, t1, t2});
+        raw.readAll(rawSatis, {account, t1, t2});
+        rawTimes << t.nsecsElapsed() / 1e6;
+    }
+    const double w = bench::median(window), r = bench::median(rawTimes);
+    out << Qt::fixed;
+    out.setRealNumberPrecision(3);
+    out << "Ana pencerede bir sonraki hesaba geçiş (" << runs << " ölçüm), ortanca:\n";
+    out << "  pencere (iki liste + alt toplamlar) : " << w << " ms   (hedef <= 50 ms)\n";
+    out << "  ham istemci (iki sorgu)             : " << r << " ms\n";
+    out << "  oran                                : " << w / r << " x\n";
+    return 0;
+}

@@ -1,0 +1,156 @@
+// The definitions window: rates, decimals re-applied on "Tamam", default products.
+#include "DataGrid.h"
+#include "Dataset.h"
+#include "LookupComboBox.h"
+#include "MessageBox.h"
+#include "NumberFormat.h"
+#include "TFRMANAFORM.h"
+#include "TFrm_DataModule.h"
+#include "TFrm_Tanimlar.h"
+#include "TestInstallation.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace lactora;
+using ui::MessageBox;
+
+class TestDefinitions : public QObject {
+    Q_OBJECT
+    std::unique_ptr<test::TestInstallation> inst;
+
+    void openCompany(bool withRow) {
+        inst = std::make_unique<test::TestInstallation>();
+        if (withRow)
+            inst->company(
+                "insert into TANIMLAR (ID, STOPAJ, PARA_ONDALIK, MIKTAR_ONDALIK, ALIS_STOK_KART_ID) "
+                "values (1, 1, 2, 2, 1)");
+        inst->company("insert into STOK_KART (ID, STOK_ADI) values (1, 'İNEK SÜTÜ')");
+        inst->company("insert into STOK_KART (ID, STOK_ADI) values (2, 'YEM')");
+        inst->openAll();
+        inst->dm().Tbl_Tanimlar->open();
+        inst->dm().Para_Ondalik();
+        inst->dm().Miktar_Ondalik();
+    }
+    void typeDecimals(QComboBox *combo, const QString &text) {
+        combo->setFocus();
+        combo->lineEdit()->selectAll();
+        QTest::keyClicks(combo->lineEdit(), text);
+    }
+
+private slots:
+    void initTestCase() {
+        MessageBox::setTestHandler([](const MessageBox::Shown &) { return QMessageBox::Ok; });
+    }
+
+    void okReappliesTheFormats() {
+        openCompany(true);
+        TFrm_Tanimlar w(inst->context());
+        w.show();
+        QCOMPARE(w.rateField("STOPAJ")->text(), QString("1"));
+        QCOMPARE(w.purchaseProduct()->currentText(), QString("İNEK SÜTÜ"));
+        typeDecimals(w.moneyDecimals(), "3");
+        typeDecimals(w.quantityDecimals(), "0");
+        w.rateField("BORSA")->setFocus();
+        QTest::keyClicks(w.rateField("BORSA"), "0,2");
+        QTest::keyClick(w.rateField("BORSA"), Qt::Key_Tab);
+        QTest::mouseClick(w.findChild<QPushButton *>("btnTamam"), Qt::LeftButton);
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QCOMPARE(inst->dm().para_ondalik_format->decimals(), 3);
+        QCOMPARE(inst->dm().miktar_ondalik_format->decimals(), 0);
+        QCOMPARE(inst->companyScalar("select PARA_ONDALIK from TANIMLAR").toInt(), 3);
+        QCOMPARE(inst->companyScalar("select BORSA from TANIMLAR").toString(), QString("0.2000"));
+    }
+
+    void cancelLeavesEverythingAsItWas() {
+        openCompany(true);
+        TFrm_Tanimlar w(inst->context());
+        w.show();
+        typeDecimals(w.moneyDecimals(), "5");
+        QTest::mouseClick(w.findChild<QPushButton *>("btnIptal"), Qt::LeftButton);
+        QCOMPARE(w.result(), int(QDialog::Rejected));
+        QCOMPARE(inst->dm().para_ondalik_format->decimals(), 2);
+        QCOMPARE(inst->companyScalar("select PARA_ONDALIK from TANIMLAR").toInt(), 2);
+    }
+
+    void decimalsOutOfRangeAreStoredButChangeNoFormat() {
+        openCompany(true);
+        TFrm_Tanimlar w(inst->context());
+        w.show();
+        typeDecimals(w.moneyDecimals(), "9");
+        typeDecimals(w.quantityDecimals(), "5");
+        QTest::mouseClick(w.findChild<QPushButton *>("btnTamam"), Qt::LeftButton);
+        QCOMPARE(inst->companyScalar("select PARA_ONDALIK from TANIMLAR").toInt(), 9);
+        QCOMPARE(inst->dm().para_ondalik_format->decimals(), 2);
+        QCOMPARE(inst->dm().miktar_ondalik_format->decimals(), 2);
+    }
+
+    void deleteEmptiesTheDefaultProduct() {
+        openCompany(true);
+        TFrm_Tanimlar w(inst->context());
+        w.show();
+        w.purchaseProduct()->setFocus();
+        QTest::keyClick(w.purchaseProduct(), Qt::Key_Delete);
+        QTest::mouseClick(w.findChild<QPushButton *>("btnTamam"), Qt::LeftButton);
+        QVERIFY(inst->companyScalar("select ALIS_STOK_KART_ID from TANIMLAR").isNull());
+    }
+
+    void deletedProductShowsEmpty() {
+        openCompany(true);
+        inst->company("delete from STOK_KART where ID = 1");
+        TFrm_Tanimlar w(inst->context());
+        w.show();
+        QVERIFY(w.purchaseProduct()->currentText().isEmpty());
+    }
+
+    void firstValueCreatesTheMissingRow() {
+        openCompany(false);
+        TFrm_Tanimlar w(inst->context());
+        w.show();
+        QCOMPARE(inst->dm().Tbl_Tanimlar->rowCount(), 0);
+        w.rateField("STOPAJ")->setFocus();
+        QTest::keyClicks(w.rateField("STOPAJ"), "1,5");
+        QTest::keyClick(w.rateField("STOPAJ"), Qt::Key_Tab);
+        QTest::mouseClick(w.findChild<QPushButton *>("btnTamam"), Qt::LeftButton);
+        QCOMPARE(inst->companyScalar("select count(*) from TANIMLAR").toInt(), 1);
+        QCOMPARE(inst->companyScalar("select STOPAJ from TANIMLAR").toString(), QString("1.5000"));
+    }
+
+    void textForARateIsRefusedClearly() {
+        openCompany(true);
+        MessageBox::clearShown();
+        TFrm_Tanimlar w(inst->context());
+        w.show();
+        w.rateField("FON")->setFocus();
+        QTest::keyClicks(w.rateField("FON"), "yuzde iki");
+        QTest::keyClick(w.rateField("FON"), Qt::Key_Tab);
+        QTest::mouseClick(w.findChild<QPushButton *>("btnTamam"), Qt::LeftButton);
+        QCOMPARE(w.result(), 0);
+        QCOMPARE(MessageBox::shown().size(), 1);
+        QVERIFY(MessageBox::shown()[0].text.contains("bir sayı değil"));
+        QTest::mouseClick(w.findChild<QPushButton *>("btnIptal"), Qt::LeftButton);
+        QVERIFY(inst->companyScalar("select FON from TANIMLAR").isNull());
+    }
+
+    void mainWindowShowsNewQuantityDecimals() {
+        openCompany(true);
+        inst->company("insert into MEVKI (PR_ID, PR_PARENT, PR_NAME) values (1, -1, 'Köy')");
+        inst->company("insert into CARI_KART (ID, CARI_GRUP_ID, UNVANI) values (1, 1, 'A')");
+        inst->company("insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID, MIKTAR, TUTAR) values (1, 2, "
+                      "current_date, 1, 12.5, 1)");
+        TFRMANAFORM main(inst->context());
+        main.setAttribute(Qt::WA_DeleteOnClose, false);
+        main.show();
+        QCOMPARE(main.alisGrid()->cellText(0, "MIKTAR").trimmed(), QString("12,50"));
+        TFrm_Tanimlar w(inst->context(), &main);
+        w.show();
+        typeDecimals(w.quantityDecimals(), "0");
+        QTest::mouseClick(w.findChild<QPushButton *>("btnTamam"), Qt::LeftButton);
+        QCOMPARE(main.alisGrid()->cellText(0, "MIKTAR").trimmed(), QString("13"));
+    }
+};
+
+QTEST_MAIN(TestDefinitions)
+#include "tst_definitions.moc"
