@@ -6,6 +6,7 @@
 #include "LookupComboBox.h"
 #include "MemoEdit.h"
 #include "NumberFormat.h"
+#include "PasswordHash.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -95,6 +96,12 @@ EditorSpec EditorSpec::memo() {
     return s;
 }
 
+EditorSpec EditorSpec::password() {
+    EditorSpec s;
+    s.kind = EditorKind::Password;
+    return s;
+}
+
 Qt::Alignment EditorSpec::effectiveAlignment() const {
     if (alignment)
         return alignment;
@@ -130,6 +137,9 @@ QString EditorSpec::displayText(const QVariant &value) const {
     }
     case EditorKind::Memo:
         return value.toString().replace(u'\n', u' ');
+    case EditorKind::Password:
+        // The same mask whatever is stored, so that nothing of the hash shows.
+        return value.toString().isEmpty() ? QString() : QStringLiteral("******");
     default:
         return value.toString();
     }
@@ -163,6 +173,8 @@ QWidget *EditorSpec::createEditor(QWidget *parent) const {
         e->setInputMask(inputMask);
     else if (kind == EditorKind::Time)
         e->setInputMask(QStringLiteral("99:99:99;_"));
+    else if (kind == EditorKind::Password)
+        e->setEchoMode(QLineEdit::Password);
     else if (kind == EditorKind::Number)
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9.,]*")), e));
     return e;
@@ -188,6 +200,9 @@ void EditorSpec::setEditorValue(QWidget *editor, const QVariant &value) const {
     case EditorKind::Time:
         static_cast<QLineEdit *>(editor)->setText(value.isNull() ? QString()
                                                                  : value.toTime().toString(kTime));
+        return;
+    case EditorKind::Password:
+        static_cast<QLineEdit *>(editor)->clear();
         return;
     default:
         static_cast<QLineEdit *>(editor)->setText(value.toString());
@@ -229,6 +244,10 @@ std::optional<QVariant> EditorSpec::editorValue(QWidget *editor) const {
         const auto d = Decimal::parse(text);
         return d ? std::optional<QVariant>(QVariant::fromValue(*d)) : std::nullopt;
     }
+    case EditorKind::Password:
+        if (text.isEmpty())
+            return std::nullopt;
+        return QVariant(hashPassword(text));
     default:
         return nullIfEmpty(text);
     }

@@ -15,7 +15,7 @@ class NumberFormat;
 
 namespace lactora::ui {
 
-enum class EditorKind { Text, Masked, Date, Time, Number, Lookup, Check, Memo };
+enum class EditorKind { Text, Masked, Date, Time, Number, Lookup, Check, Memo, Password };
 
 // How one field is edited and shown, shared by the property grid and the data grid: the
 // editor widget, the conversions between it and the field's value, and the display text.
@@ -38,6 +38,9 @@ struct EditorSpec {
                                bool deleteClears = false);
     static EditorSpec check();
     static EditorSpec memo();
+    // A password: typed masked, stored as its hash; the stored value is never put into the
+    // editor, and an editor left empty keeps it. Shown as a fixed mask.
+    static EditorSpec password();
 
     Qt::Alignment effectiveAlignment() const;
     QString displayText(const QVariant &value) const;

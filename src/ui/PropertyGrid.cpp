@@ -139,6 +139,12 @@ void PropertyGrid::setReadOnly(int row, bool readOnly) {
         r.spec.setReadOnly(r.editor, readOnly);
 }
 
+void PropertyGrid::setFocusable(int row, bool focusable) {
+    rows_.at(row).focusable = focusable;
+    if (!focusable && focused_ == row && !moveBy(1))
+        moveBy(-1);
+}
+
 void PropertyGrid::setValueStyle(int row, const QColor &color, bool bold) {
     Row &r = rows_.at(row);
     r.color = color;
@@ -227,7 +233,7 @@ void PropertyGrid::reload() {
 }
 
 bool PropertyGrid::isFocusable(int row) const {
-    return row >= 0 && row < rowCount() && !rows_[row].category && rows_[row].visible;
+    return row >= 0 && row < rowCount() && !rows_[row].category && rows_[row].visible && rows_[row].focusable;
 }
 
 bool PropertyGrid::focusRow(int row) {

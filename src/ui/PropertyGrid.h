@@ -33,6 +33,8 @@ public:
     int addRow(const QString &field, const QString &caption, const EditorSpec &editor = EditorSpec::text());
 
     void setReadOnly(int row, bool readOnly);
+    // A row that only shows a value can be left out of the keyboard and mouse focus.
+    void setFocusable(int row, bool focusable);
     // The value's colour and weight, both when shown and while edited.
     void setValueStyle(int row, const QColor &color, bool bold = false);
     // The style of rows added from now on.
@@ -74,6 +76,7 @@ private:
         QString caption;
         EditorSpec spec;
         bool readOnly = false;
+        bool focusable = true;
         bool visible = true;
         QColor color;
         bool bold = false;

@@ -1,0 +1,174 @@
+#include "EntryWindow.h"
+
+#include "AppContext.h"
+#include "Conventions.h"
+#include "Dataset.h"
+#include "EditorSpec.h"
+#include "MessageBox.h"
+#include "NumberFormat.h"
+#include "PropertyGrid.h"
+#include "TFrm_DataModule.h"
+#include "TFrm_DataModule_Firma.h"
+#include "TFrm_DataModule_Rapor.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace lactora {
+
+using ui::MessageBox;
+
+EntryWindow::EntryWindow(AppContext &context, const Setup &setup, QWidget *parent)
+    : QDialog(parent), context_(context), setup_(setup) {
+    setObjectName(QString::fromLatin1(setup.className));
+    setWindowTitle(QStringLiteral("Kayıt Bilgileri"));
+    // No title-bar buttons: the window is left only through "&Tamam" or "İ&ptal".
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setModal(true);
+
+    amountFormat_ = new NumberFormat(2, 6, this);
+    amountFormat_->apply(2);
+
+    if (setup_.usesProducts) {
+        Dataset *products = context_.dm->Tbl_Stok_lkp;
+        if (!products->isOpen())
+            products->open();
+        products->fetchAll();
+    }
+
+    grid_ = new ui::PropertyGrid(this);
+    grid_->setObjectName(QStringLiteral("cxVGrid"));
+    grid_->setCaptionWidth(110);
+    grid_->setDataset(setup_.entry);
+    connect(grid_, &ui::PropertyGrid::valueCommitted, this,
+            [this] { conventions::refreshAfterChange(*setup_.entry); });
+
+    auto button = [this](const QString &text, const char *name, void (EntryWindow::*slot)()) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        // Enter belongs to the grid, where it moves to the next row.
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this,
+                [this, slot] { MessageBox::guard([this, slot] { (this->*slot)(); }); });
+        return b;
+    };
+    btnYazdir_ = button(setup_.printCaption, "btnYazdir", &EntryWindow::btnYazdirClick);
+    btnTasarla_ = button(QStringLiteral("Çıktı Tasarla"), "btnTasarla", &EntryWindow::btnTasarlaClick);
+    btnTamam_ = button(QStringLiteral("&Tamam"), "btnTamam", &EntryWindow::btnTamamClick);
+    btnIptal_ = button(QStringLiteral("İ&ptal"), "btnIptal", &EntryWindow::btnIptalClick);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btnYazdir_);
+    buttons->addWidget(btnTasarla_);
+    buttons->addStretch();
+    buttons->addWidget(btnTamam_);
+    buttons->addWidget(btnIptal_);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(grid_, 1);
+    layout->addLayout(buttons);
+    setFixedSize(420, 450);
+}
+
+int EntryWindow::addRow(const QString &field, const QString &caption, const ui::EditorSpec &editor) {
+    return grid_->addRow(field, caption, editor);
+}
+
+int EntryWindow::addShownRow(const QString &field, const QString &caption, const ui::EditorSpec &editor) {
+    const int row = grid_->addRow(field, caption, editor);
+    grid_->setReadOnly(row, true);
+    // Keys walk the rows the user types into; the computed ones are only read.
+    grid_->setFocusable(row, false);
+    return row;
+}
+
+void EntryWindow::addHeadRows(const QString &heading) {
+    grid_->addCategory(heading);
+    addRow(QStringLiteral("TARIH"), QStringLiteral("Tarih"), ui::EditorSpec::date());
+    addRow(QStringLiteral("EVRAK_NO"), QStringLiteral("Evrak No"), ui::EditorSpec::text());
+}
+
+void EntryWindow::addGoodsRows() {
+    TFrm_DataModule &dm = *context_.dm;
+    addRow(QStringLiteral("STOK_KART_ID"), QStringLiteral("Ürün Adı"),
+           ui::EditorSpec::lookupOf(dm.Tbl_Stok_lkp, QStringLiteral("ID"), QStringLiteral("STOK_ADI")));
+    addRow(QStringLiteral("MIKTAR"), QStringLiteral("Miktar"),
+           ui::EditorSpec::number(dm.miktar_ondalik_format));
+    ui::EditorSpec unit = ui::EditorSpec::text();
+    unit.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    addRow(QStringLiteral("BIRIM"), QStringLiteral("Birim"), unit);
+    addRow(QStringLiteral("BIRIM_FIYAT"), QStringLiteral("Fiyat"),
+           ui::EditorSpec::number(dm.para_ondalik_format));
+    addShownRow(QStringLiteral("TUTAR"), QStringLiteral("Tutar"), ui::EditorSpec::number(amountFormat_));
+}
+
+void EntryWindow::addMoneyRows() {
+    addRow(QStringLiteral("ACIKLAMA"), QStringLiteral("Açıklama"), ui::EditorSpec::text());
+    addRow(QStringLiteral("TUTAR"), QStringLiteral("Tutar"),
+           ui::EditorSpec::number(context_.dm->para_ondalik_format));
+}
+
+void EntryWindow::addNotesRow() {
+    addRow(QStringLiteral("NOTLAR"), QStringLiteral("Notlar"), ui::EditorSpec::memo());
+}
+
+void EntryWindow::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    grid_->focusRow(grid_->rowOf(QStringLiteral("TARIH")));
+}
+
+void EntryWindow::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+void EntryWindow::runReceipt(bool design) {
+    // The receipt shows what is on screen: a value still in its editor is written first,
+    // uncommitted, like any other changed value.
+    if (!grid_->commitEditor())
+        return;
+    context_.rapor->runReport(
+        setup_.templateName,
+        design ? TFrm_DataModule_Rapor::Mode::Design : TFrm_DataModule_Rapor::Mode::Print,
+        {{QStringLiteral("Fr_Firma"), context_.firma->Ds_Firmalar}, {QStringLiteral("Fr_RU"), setup_.source}},
+        this);
+}
+
+void EntryWindow::btnYazdirClick() {
+    runReceipt(false);
+}
+
+void EntryWindow::btnTasarlaClick() {
+    runReceipt(true);
+}
+
+void EntryWindow::btnTamamClick() {
+    if (!grid_->commitEditor())
+        return;
+    conventions::confirm(setup_.entry, context_.dm->Transaction1, {setup_.list});
+    accept();
+}
+
+void EntryWindow::btnIptalClick() {
+    if (setup_.refreshOnAbandon)
+        conventions::abandon(setup_.entry, context_.dm->Transaction1, {setup_.list});
+    else
+        conventions::abandon(setup_.entry, context_.dm->Transaction1);
+    reject();
+}
+
+void EntryWindow::done(int result) {
+    // Nothing stays open behind the window; a write it left pending stays with the edit
+    // transaction, as every uncaught failure does.
+    grid_->setDataset(nullptr);
+    setup_.entry->close();
+    if (setup_.usesProducts)
+        context_.dm->Tbl_Stok_lkp->close();
+    QDialog::done(result);
+}
+
+} // namespace lactora

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QPushButton;
+
+namespace lactora {
+
+struct AppContext;
+class Dataset;
+class DatasetModel;
+class NumberFormat;
+
+namespace ui {
+class PropertyGrid;
+struct EditorSpec;
+} // namespace ui
+
+// What the four entry windows share: one movement, already written and uncommitted in
+// the edit transaction, edited in a property grid that writes and re-reads the row after
+// every changed value; the receipt and design buttons; "&Tamam" commits, "İ&ptal" rolls
+// back. Left only through those two buttons.
+class EntryWindow : public QDialog {
+    Q_OBJECT
+public:
+    ui::PropertyGrid *grid() const { return grid_; }
+    QPushButton *printButton() const { return btnYazdir_; }
+    QPushButton *designButton() const { return btnTasarla_; }
+    QPushButton *okButton() const { return btnTamam_; }
+    QPushButton *cancelButton() const { return btnIptal_; }
+
+    void btnYazdirClick();
+    void btnTasarlaClick();
+    void btnTamamClick();
+    void btnIptalClick();
+
+protected:
+    struct Setup {
+        const char *className;
+        Dataset *entry;
+        DatasetModel *source; // what the receipt's Fr_RU shows
+        QString printCaption;
+        QString templateName;
+        bool usesProducts;     // the product lookup is open while the window is
+        Dataset *list;         // the main-window list that shows such rows
+        bool refreshOnAbandon; // whether "İ&ptal" re-reads that list too
+    };
+    EntryWindow(AppContext &context, const Setup &setup, QWidget *parent);
+
+    // A row the user types into, and one that only shows what the database stored.
+    int addRow(const QString &field, const QString &caption, const ui::EditorSpec &editor);
+    int addShownRow(const QString &field, const QString &caption, const ui::EditorSpec &editor);
+    // The rows every kind begins with: its heading, "Tarih" and "Evrak No".
+    void addHeadRows(const QString &heading);
+    // Goods bought or sold: product, quantity, unit, price and the amount the database
+    // computes from them.
+    void addGoodsRows();
+    // Money received or paid: an explanation and the amount as typed.
+    void addMoneyRows();
+    void addNotesRow();
+    // ",0.00 ;-,0.00 ": how the computed amount is shown whatever the money decimals.
+    const NumberFormat *amountFormat() const { return amountFormat_; }
+    AppContext &context() const { return context_; }
+
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void done(int result) override;
+
+private:
+    void runReceipt(bool design);
+
+    AppContext &context_;
+    Setup setup_;
+    NumberFormat *amountFormat_;
+    ui::PropertyGrid *grid_;
+    QPushButton *btnYazdir_;
+    QPushButton *btnTasarla_;
+    QPushButton *btnTamam_;
+    QPushButton *btnIptal_;
+};
+
+} // namespace lactora
