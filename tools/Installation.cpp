@@ -25,12 +25,19 @@ void writeDefaultDefinitions(fb::Connection &company) {
     tr.commit();
 }
 
-int addUser(fb::Connection &registry, const QString &name, const QString &password, const QString &fullName) {
-    fb::Transaction tr(registry);
+namespace {
+// Companies and users share one generator, so that their keys never repeat each other.
+int nextRegistryKey(fb::Connection &registry, fb::Transaction &tr) {
     auto gen =
         registry.statement(QStringLiteral("select gen_id(GEN_FIRMA_TANIM_ID, 1) from rdb$database"), tr);
     gen->execute(tr);
-    const int id = gen->value(0).toInt();
+    return gen->value(0).toInt();
+}
+} // namespace
+
+int addUser(fb::Connection &registry, const QString &name, const QString &password, const QString &fullName) {
+    fb::Transaction tr(registry);
+    const int id = nextRegistryKey(registry, tr);
     auto st = registry.statement(
         QStringLiteral(
             "insert into KULLANICI (ID, KULLANICI_ADI, SIFRE, EKLE, SIL, DEGISTIR, INCELE, YONETICI, "
@@ -47,10 +54,7 @@ int addUser(fb::Connection &registry, const QString &name, const QString &passwo
 
 int addCompany(fb::Connection &registry, const QString &code, const QString &title, const QString &dataYol) {
     fb::Transaction tr(registry);
-    auto gen =
-        registry.statement(QStringLiteral("select gen_id(GEN_FIRMA_TANIM_ID, 1) from rdb$database"), tr);
-    gen->execute(tr);
-    const int id = gen->value(0).toInt();
+    const int id = nextRegistryKey(registry, tr);
     auto st = registry.statement(
         QStringLiteral(
             "insert into FIRMA_TANIM (ID, FIRMA_KODU, UNVANI, ADRES_1, ADRES_2, POSTA_KODU, ILCE, IL, "
