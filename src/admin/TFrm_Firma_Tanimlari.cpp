@@ -1,0 +1,110 @@
+#include "TFrm_Firma_Tanimlari.h"
+
+#include "AppContext.h"
+#include "CompanyDatabase.h"
+#include "DataGrid.h"
+#include "Dataset.h"
+#include "MessageBox.h"
+#include "PropertyGrid.h"
+#include "Settings.h"
+#include "TFrm_DataModule_Firma.h"
+
+#include <QLabel>
+
+namespace lactora {
+
+using ui::MessageBox;
+
+namespace {
+const QString kCode = QStringLiteral("FIRMA_KODU");
+const QString kDataYol = QStringLiteral("DATA_YOL");
+} // namespace
+
+TFrm_Firma_Tanimlari::TFrm_Firma_Tanimlari(AppContext &context, QWidget *parent)
+    : RegistryWindow(context, context.firma->Tbl_Firma_Tanim, context.firma->Ds_Firma_Tanim,
+                     QStringLiteral("Firma Listesi"), QStringLiteral("Firma Tanımları"), parent),
+      clock_([] { return QDateTime::currentDateTime(); }) {
+    setObjectName(QStringLiteral("TFrm_Firma_Tanimlari"));
+    setWindowTitle(QStringLiteral("Firma Bilgisi"));
+    // Read every time the window opens: the file may have been changed meanwhile.
+    directory_ = settings::readDatabaseSettings(context_.programDir).directory;
+
+    list()->addColumn(kCode, QStringLiteral("Firma Kodu"), 90);
+    list()->addColumn(QStringLiteral("UNVANI"), QStringLiteral("Firma Ünvanı"), 250);
+    list()->addColumn(kDataYol, QStringLiteral("Veri Tabanı Adı"), 130);
+    addListButton(QStringLiteral("Firma Ekle"), QStringLiteral("btnFirmaEkle"),
+                  static_cast<void (RegistryWindow::*)()>(&TFrm_Firma_Tanimlari::btnFirmaEkleClick));
+    addListButton(QStringLiteral("Firma Değiştir"), QStringLiteral("btnFirmaDegistir"),
+                  static_cast<void (RegistryWindow::*)()>(&TFrm_Firma_Tanimlari::btnFirmaDegistirClick));
+
+    ui::PropertyGrid *grid = details();
+    grid->addCategory(QStringLiteral("FİRMA BİLGİLERİ "));
+    grid->addRow(kCode, QStringLiteral("Firma Kodu"));
+    grid->addRow(QStringLiteral("UNVANI"), QStringLiteral("Firma Ünvanı"));
+    grid->addRow(QStringLiteral("ADRES_1"), QStringLiteral("Adresi"));
+    grid->addRow(QStringLiteral("ADRES_2"), QStringLiteral("Adres Devamı"));
+    grid->addRow(QStringLiteral("ILCE"), QStringLiteral("İlçe"));
+    grid->addRow(QStringLiteral("IL"), QStringLiteral("İl"));
+    grid->addRow(QStringLiteral("TELEFON_1"), QStringLiteral("Telefon No  1"));
+    grid->addRow(QStringLiteral("TELEFON_2"), QStringLiteral("Telefon No 2"));
+    grid->addRow(QStringLiteral("VERGI_DAIRESI"), QStringLiteral("Vergi Dairesi"));
+    grid->addRow(QStringLiteral("VERGI_NO"), QStringLiteral("Vergi No"));
+    grid->setReadOnly(grid->addRow(kDataYol, QStringLiteral("Veri Tabanı Adı")), true);
+
+    auto *note = new QLabel(QStringLiteral("Uyarı : Firma Kodunu boş bırakmayınız."));
+    QFont bold = note->font();
+    bold.setBold(true);
+    note->setFont(bold);
+    finishSetup(kCode, note);
+}
+
+void TFrm_Firma_Tanimlari::btnFirmaEkleClick() {
+    mode_ = Mode::Add;
+    beginAdding();
+}
+
+void TFrm_Firma_Tanimlari::btnFirmaDegistirClick() {
+    if (dataset_->isEmpty()) {
+        MessageBox::information(this, QStringLiteral("Değiştirilecek firma kaydı bulunamadı !"));
+        return;
+    }
+    mode_ = Mode::Change;
+    beginEditing();
+}
+
+bool TFrm_Firma_Tanimlari::maySave() {
+    if (dataset_->value(kCode).toString().trimmed().isEmpty()) {
+        MessageBox::notice(this, QStringLiteral("Firma kodu boş bırakılamaz"));
+        return false;
+    }
+    return true;
+}
+
+void TFrm_Firma_Tanimlari::beforeSave() {
+    if (mode_ != Mode::Add)
+        return;
+    TFrm_DataModule_Firma &firma = *context_.firma;
+    DatabaseSettings settings = context_.database;
+    settings.directory = directory_;
+    // A failed copy throws: the company is then not saved and stays open for another try
+    // or "İptal", rather than being saved without a database.
+    const QString name =
+        companydb::createFromTemplate(settings, companydb::baseName(clock_()), [&](const QString &candidate) {
+            return companydb::isNameInRegistry(firma, candidate);
+        });
+    dataset_->setValue(kDataYol, name);
+    dataset_->post();
+}
+
+void TFrm_Firma_Tanimlari::saveOnClose() {
+    // Saving a new company means making its database too, as "Tamam" does; an empty code
+    // is refused here as well, and the window stays open.
+    if (mode_ == Mode::Add) {
+        if (maySave())
+            save();
+        return;
+    }
+    RegistryWindow::saveOnClose();
+}
+
+} // namespace lactora

@@ -1,0 +1,126 @@
+#include "ListEditorWindow.h"
+
+#include "AppContext.h"
+#include "Conventions.h"
+#include "DataGrid.h"
+#include "Dataset.h"
+#include "MessageBox.h"
+#include "TFrm_DataModule.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace lactora {
+
+using ui::MessageBox;
+
+ListEditorWindow::ListEditorWindow(AppContext &context, Dataset *dataset, const QString &itemWord,
+                                   QWidget *parent)
+    : QDialog(parent), context_(context), dataset_(dataset), itemWord_(itemWord) {
+    // Closed only through "&Tamam" or "İ&ptal".
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    Grid = new ui::DataGrid(this);
+    Grid->setObjectName(QStringLiteral("Grid"));
+    Grid->setSearchRowVisible(false);
+}
+
+void ListEditorWindow::finishSetup(const QString &firstColumn) {
+    firstColumn_ = firstColumn;
+    Grid->setEditable(true);
+    // Each finished cell is written and read back at once.
+    connect(Grid, &ui::DataGrid::valueCommitted, this,
+            [this] { conventions::refreshAfterChange(*dataset_); });
+    connect(Grid, &ui::DataGrid::appendRequested, this, &ListEditorWindow::btnEkleClick);
+
+    auto button = [this](const QString &text, const QString &name, void (ListEditorWindow::*action)(),
+                         Qt::Key key) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this,
+                [this, action] { MessageBox::guard([&] { (this->*action)(); }); });
+        // Whichever control has the focus, the window takes the key.
+        auto *shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this,
+                [this, action] { MessageBox::guard([&] { (this->*action)(); }); });
+        return b;
+    };
+    QPushButton *ekle = button(itemWord_ + QStringLiteral(" &Ekle"), QStringLiteral("btnEkle"),
+                               &ListEditorWindow::btnEkleClick, Qt::Key_F7);
+    QPushButton *sil = button(itemWord_ + QStringLiteral(" &Sil"), QStringLiteral("btnSil"),
+                              &ListEditorWindow::btnSilClick, Qt::Key_F8);
+    QPushButton *tamam = button(QStringLiteral("&Tamam"), QStringLiteral("btnTamam"),
+                                &ListEditorWindow::btnTamamClick, Qt::Key_F2);
+    QPushButton *iptal = button(QStringLiteral("İ&ptal"), QStringLiteral("btnIptal"),
+                                &ListEditorWindow::btnIptalClick, Qt::Key_F3);
+
+    auto *bar = new QHBoxLayout;
+    bar->addWidget(ekle);
+    bar->addWidget(sil);
+    bar->addStretch();
+    bar->addWidget(tamam);
+    bar->addWidget(iptal);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Grid, 1);
+    layout->addLayout(bar);
+    resize(515, 433);
+
+    dataset_->open();
+    Grid->setFocus();
+    if (!dataset_->isEmpty())
+        Grid->focusCell(0, firstColumn_);
+}
+
+void ListEditorWindow::btnEkleClick() {
+    if (!Grid->commitEditor())
+        return;
+    conventions::startRow(*dataset_, {});
+    Grid->setFocus();
+    Grid->focusCell(Grid->currentVisibleRow(), firstColumn_);
+    if (auto *edit = qobject_cast<QLineEdit *>(Grid->cellEditor()))
+        edit->selectAll();
+}
+
+void ListEditorWindow::btnSilClick() {
+    if (dataset_->isEmpty()) {
+        MessageBox::warning(this, QStringLiteral("Silinecek kayıt bulunamadı !"));
+        return;
+    }
+    if (!Grid->commitEditor() || !mayDelete())
+        return;
+    if (!MessageBox::confirmDelete(this, QStringLiteral("Bu kaydı silmek istiyor musunuz?")))
+        return;
+    dataset_->remove();
+}
+
+void ListEditorWindow::btnTamamClick() {
+    if (!Grid->commitEditor())
+        return;
+    conventions::confirm(dataset_, context_.dm->Transaction1, {dataset_});
+    afterConfirm();
+    accept();
+}
+
+void ListEditorWindow::btnIptalClick() {
+    conventions::abandon(dataset_, context_.dm->Transaction1, {dataset_});
+    reject();
+}
+
+void ListEditorWindow::keyPressEvent(QKeyEvent *event) {
+    // Esc does not close it: only "&Tamam" and "İ&ptal" do.
+    if (event->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+void ListEditorWindow::closeEvent(QCloseEvent *event) {
+    event->ignore();
+}
+
+} // namespace lactora

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+
+namespace lactora {
+
+struct AppContext;
+class Dataset;
+
+namespace ui {
+class DataGrid;
+}
+
+// A modal list edited in place over a dataset of the edit transaction, with buttons to
+// add and delete rows, "&Tamam" and "İ&ptal", and F2, F3, F7, F8 for the four buttons.
+// Every change is written at once; "&Tamam" confirms them all, "İ&ptal" undoes them all.
+class ListEditorWindow : public QDialog {
+    Q_OBJECT
+public:
+    ui::DataGrid *grid() const { return Grid; }
+
+    void btnEkleClick();
+    void btnSilClick();
+    void btnTamamClick();
+    void btnIptalClick();
+
+protected:
+    ListEditorWindow(AppContext &context, Dataset *dataset, const QString &itemWord, QWidget *parent);
+    // Lays out the grid (columns added by then) and the buttons; called by the subclass.
+    void finishSetup(const QString &firstColumn);
+    // Whether the focused row may be deleted; shows the refusal itself.
+    virtual bool mayDelete() { return true; }
+    // After "&Tamam": lists elsewhere that show these rows.
+    virtual void afterConfirm() {}
+
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+    AppContext &context_;
+    Dataset *dataset_;
+    ui::DataGrid *Grid;
+
+private:
+    QString firstColumn_;
+    QString itemWord_;
+};
+
+} // namespace lactora

@@ -1,0 +1,194 @@
+#include "TFrm_Cari_Kart.h"
+
+#include "AppContext.h"
+#include "Conventions.h"
+#include "Dataset.h"
+#include "MessageBox.h"
+#include "PropertyGrid.h"
+#include "TFrm_DataModule.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace lactora {
+
+using ui::EditorSpec;
+using ui::MessageBox;
+
+namespace {
+const QString kLocation = QStringLiteral("CARI_GRUP_ID");
+const QString kTitle = QStringLiteral("UNVANI");
+// An optional area code in parentheses, then three digits, a dash and four digits.
+const QString kGsmMask = QStringLiteral("(000)999-9999;_");
+} // namespace
+
+TFrm_Cari_Kart::TFrm_Cari_Kart(AppContext &context, Mode mode, const QVariant &location, QWidget *parent)
+    : QDialog(parent), context_(context), location_(location) {
+    setObjectName(QStringLiteral("TFrm_Cari_Kart"));
+    setWindowTitle(QStringLiteral("Cari Hesap Kartı"));
+    // Closed only through "Tamam" or "İptal".
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    TFrm_DataModule &dm = *context_.dm;
+    Dataset *card = dm.Tbl_Cari_Kart;
+
+    if (mode == Mode::NewAccount && !location_.isNull() && location_.isValid()) {
+        card->setValue(kLocation, location_);
+        card->post();
+    }
+    // Products may have been added since the list was last read: read it again so that
+    // the drop-down offers what is there now.
+    if (dm.Tbl_Stok_lkp->isOpen())
+        dm.Tbl_Stok_lkp->fullRefresh();
+    else
+        dm.Tbl_Stok_lkp->open();
+    if (!dm.Tbl_Mevki_Liste->isOpen())
+        dm.Tbl_Mevki_Liste->open();
+
+    Grid = new ui::PropertyGrid(this);
+    Grid->setObjectName(QStringLiteral("Grid"));
+    Grid->setCaptionWidth(96);
+    Grid->setDefaultValueStyle(QColor(0, 0, 128));
+    auto money = EditorSpec::number(dm.para_ondalik_format);
+    money.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+
+    Grid->addCategory(QStringLiteral("HESAP KARTI :"));
+    Grid->addRow(kTitle, QStringLiteral("Ünvanı/Adı"));
+    Grid->addRow(
+        kLocation, QStringLiteral("Mevki"),
+        EditorSpec::lookupOf(dm.Tbl_Mevki_Liste, QStringLiteral("PR_ID"), QStringLiteral("PR_NAME")));
+    Grid->addRow(QStringLiteral("BAGKUR"), QStringLiteral("Bağkur Kesintisi"), EditorSpec::check());
+    Grid->addRow(QStringLiteral("YETKILI"), QStringLiteral("Yetkili"));
+    Grid->addRow(QStringLiteral("ADRES_1"), QStringLiteral("Adres"));
+    Grid->addRow(QStringLiteral("ADRES_2"), QStringLiteral("Adres Devamı"));
+    Grid->addRow(QStringLiteral("TEL_NO_1"), QStringLiteral("Telefon No"));
+    Grid->addRow(QStringLiteral("FAKS_NO"), QStringLiteral("Faks No"));
+    Grid->addRow(QStringLiteral("GSM_NO"), QStringLiteral("Gsm No"), EditorSpec::masked(kGsmMask));
+    Grid->addRow(QStringLiteral("VERGI_DAIRESI"), QStringLiteral("Vergi Dairesi"));
+    Grid->addRow(QStringLiteral("VERGI_NO"), QStringLiteral("Vergi No"));
+    Grid->addRow(QStringLiteral("EMAIL"), QStringLiteral("E-Mail Adresi"));
+    Grid->addRow(QStringLiteral("NOTLAR"), QStringLiteral("Notlar"), EditorSpec::memo());
+    // Kept on the card but never shown: the user neither sees nor edits these here.
+    const QList<QPair<QString, QString>> hidden = {
+        {QStringLiteral("CARI_KODU"), QStringLiteral("Cari Kodu")},
+        {QStringLiteral("OZEL_KOD"), QStringLiteral("Özel Kod")},
+        {QStringLiteral("ILCE"), QStringLiteral("İlçe")},
+        {QStringLiteral("IL"), QStringLiteral("İl")},
+        {QStringLiteral("TEL_NO_2"), QStringLiteral("Telefon No 2")},
+        {QStringLiteral("WEB"), QStringLiteral("Web Adresi")},
+        {QStringLiteral("OZEL_ALAN_1"), QStringLiteral("Özel Alan 1")},
+        {QStringLiteral("OZEL_ALAN_2"), QStringLiteral("Özel Alan 2")},
+        {QStringLiteral("OZEL_ALAN_3"), QStringLiteral("Özel Alan 3")},
+    };
+    for (const auto &[field, caption] : hidden)
+        Grid->setRowVisible(Grid->addRow(field, caption), false);
+    Grid->addCategory(QStringLiteral("ÜRETİCİ BİLGİLERİ"));
+    Grid->addRow(QStringLiteral("TC_NO"), QStringLiteral("T.C. No"));
+    Grid->addRow(QStringLiteral("BAGKUR_NO"), QStringLiteral("BağKur No"));
+    Grid->addRow(QStringLiteral("BABA_ADI"), QStringLiteral("Baba Adı"));
+    Grid->addRow(QStringLiteral("DOGUM_TARIHI"), QStringLiteral("Doğum Tarihi"), EditorSpec::date(true));
+    Grid->addRow(QStringLiteral("DOGUM_YERI"), QStringLiteral("Doğum Yeri"));
+    // Delete empties the product, so that an account can lose its own price again.
+    Grid->addRow(
+        QStringLiteral("STOK_ID"), QStringLiteral("Özel Fiyat Stok"),
+        EditorSpec::lookupOf(dm.Tbl_Stok_lkp, QStringLiteral("ID"), QStringLiteral("STOK_ADI"), true));
+    Grid->addRow(QStringLiteral("STOK_FIYAT"), QStringLiteral("Özel Fiyat"), money);
+    const int balanceHeading = Grid->addCategory(QStringLiteral("BAKİYE"));
+    Grid->setRowVisible(balanceHeading, false);
+    const QList<QPair<QString, QString>> balance = {
+        {QStringLiteral("TOPLAM_BORC"), QStringLiteral("Borç")},
+        {QStringLiteral("TOPLAM_ALACAK"), QStringLiteral("Alacak")},
+        {QStringLiteral("TOPLAM_BAKIYE"), QStringLiteral("Bakiye")},
+        {QStringLiteral("BAKIYE_DURUM"), QStringLiteral("Bakiye Durum")},
+    };
+    for (const auto &[field, caption] : balance)
+        Grid->setRowVisible(Grid->addRow(field, caption), false);
+    Grid->setDataset(card);
+    // Each finished value is written and read back, so the database's own values show.
+    connect(Grid, &ui::PropertyGrid::valueCommitted, this,
+            [this] { conventions::refreshAfterChange(*context_.dm->Tbl_Cari_Kart); });
+
+    auto *cariEkle = new QPushButton(QStringLiteral("Cari Ekle"), this);
+    cariEkle->setObjectName(QStringLiteral("btnCariEkle"));
+    auto *tamam = new QPushButton(QStringLiteral("Tamam"), this);
+    tamam->setObjectName(QStringLiteral("btnTamam"));
+    auto *iptal = new QPushButton(QStringLiteral("İptal"), this);
+    iptal->setObjectName(QStringLiteral("btnIptal"));
+    for (QPushButton *b : {cariEkle, tamam, iptal})
+        b->setAutoDefault(false);
+    connect(cariEkle, &QPushButton::clicked, this,
+            [this] { MessageBox::guard([this] { btnCariEkleClick(); }); });
+    connect(tamam, &QPushButton::clicked, this, [this] { MessageBox::guard([this] { btnTamamClick(); }); });
+    connect(iptal, &QPushButton::clicked, this, [this] { MessageBox::guard([this] { btnIptalClick(); }); });
+
+    auto *bar = new QHBoxLayout;
+    bar->addWidget(cariEkle);
+    bar->addStretch();
+    bar->addWidget(tamam);
+    bar->addWidget(iptal);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(7, 7, 7, 7);
+    layout->addWidget(Grid, 1);
+    layout->addLayout(bar);
+    setFixedSize(353, 477);
+    focusTitle();
+}
+
+TFrm_Cari_Kart::~TFrm_Cari_Kart() {
+    Grid->setDataset(nullptr);
+    context_.dm->Tbl_Cari_Kart->close();
+}
+
+void TFrm_Cari_Kart::focusTitle() {
+    Grid->focusRow(Grid->rowOf(kTitle));
+}
+
+void TFrm_Cari_Kart::btnCariEkleClick() {
+    if (!Grid->commitEditor())
+        return;
+    Dataset *card = context_.dm->Tbl_Cari_Kart;
+    conventions::refreshAfterChange(*card);
+    conventions::startRow(*card, {});
+    if (!location_.isNull() && location_.isValid()) {
+        card->setValue(kLocation, location_);
+        card->post();
+    }
+    focusTitle();
+}
+
+void TFrm_Cari_Kart::btnTamamClick() {
+    if (!Grid->commitEditor())
+        return;
+    TFrm_DataModule &dm = *context_.dm;
+    Dataset *card = dm.Tbl_Cari_Kart;
+    if (card->value(kLocation).isNull()) {
+        MessageBox::warning(this, QStringLiteral("Bir mevki seçiniz."));
+        Grid->focusRow(Grid->rowOf(kLocation));
+        return;
+    }
+    conventions::confirm(card, dm.Transaction1);
+    saved_ = card->value(QStringLiteral("ID"));
+    accept();
+}
+
+void TFrm_Cari_Kart::btnIptalClick() {
+    TFrm_DataModule &dm = *context_.dm;
+    conventions::abandon(dm.Tbl_Cari_Kart, dm.Transaction1);
+    reject();
+}
+
+void TFrm_Cari_Kart::keyPressEvent(QKeyEvent *event) {
+    // Esc does not close it: only the two buttons do.
+    if (event->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+void TFrm_Cari_Kart::closeEvent(QCloseEvent *event) {
+    event->ignore();
+}
+
+} // namespace lactora

@@ -1,0 +1,264 @@
+// The account buttons of the main window and the account card, driven as a user would.
+#include "AppContext.h"
+#include "DataGrid.h"
+#include "Dataset.h"
+#include "DateEdit.h"
+#include "LookupComboBox.h"
+#include "PropertyGrid.h"
+#include "TFRMANAFORM.h"
+#include "TFrm_Cari_Grup.h"
+#include "TFrm_Cari_Kart.h"
+#include "TFrm_DataModule.h"
+#include "TestInstallation.h"
+#include "TreeList.h"
+#include "WindowTest.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+using namespace lactora;
+using ui::MessageBox;
+
+class TestAccounts : public QObject {
+    Q_OBJECT
+    std::unique_ptr<test::TestInstallation> inst;
+    std::unique_ptr<TFRMANAFORM> main;
+
+    TFrm_DataModule &dm() { return inst->dm(); }
+    void press(const char *button) { QTest::mouseClick(main->button(button), Qt::LeftButton); }
+    static void click(QWidget *w, const char *name) {
+        QTest::mouseClick(w->findChild<QPushButton *>(name), Qt::LeftButton);
+    }
+    static QWidget *editorOf(TFrm_Cari_Kart *card, const QString &field) {
+        ui::PropertyGrid *g = card->grid();
+        g->focusRow(g->rowOf(field));
+        return g->editor(g->rowOf(field));
+    }
+    static void typeInto(TFrm_Cari_Kart *card, const QString &field, const QString &text) {
+        auto *e = qobject_cast<QLineEdit *>(editorOf(card, field));
+        QVERIFY(e);
+        e->selectAll();
+        test::typeText(e, text);
+        QTest::keyClick(e, Qt::Key_Return);
+    }
+    int count(const QString &sql) { return inst->companyScalar(sql).toInt(); }
+    void selectLocation(int key) { QVERIFY(main->mevkiTree()->selectKey(key)); }
+
+private slots:
+    void initTestCase() {
+        inst = std::make_unique<test::TestInstallation>();
+        inst->company("insert into TANIMLAR (ID, PARA_ONDALIK, MIKTAR_ONDALIK) values (901, 2, 0)");
+        inst->openAll();
+    }
+    void cleanupTestCase() { inst.reset(); }
+    void init() {
+        for (const char *t : {"ALIS", "SATIS", "CARI_KART", "MEVKI", "STOK_KART"})
+            inst->company(QString("delete from %1").arg(t));
+        inst->company("insert into MEVKI (PR_ID, PR_PARENT, PR_NAME) values (901, -1, 'KÖY A')");
+        inst->company("insert into MEVKI (PR_ID, PR_PARENT, PR_NAME) values (902, -1, 'KÖY B')");
+        inst->company("insert into STOK_KART (ID, STOK_ADI, BIRIM) values (901, 'İNEK SÜTÜ', 'LT')");
+        inst->company("insert into CARI_KART (ID, CARI_GRUP_ID, UNVANI) values (901, 901, 'ALİ')");
+        inst->company("insert into CARI_KART (ID, CARI_GRUP_ID, UNVANI) values (902, 901, 'VELİ')");
+        test::answerBoxes(QMessageBox::Yes);
+        main = std::make_unique<TFRMANAFORM>(inst->context());
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        selectLocation(901);
+    }
+    void cleanup() {
+        main.reset();
+        for (Dataset *d : dm().findChildren<Dataset *>())
+            d->close();
+        dm().Transaction1.rollbackRetaining();
+    }
+
+    void newAccountEditedAndFollowedByTheMainWindow() {
+        QVariant id;
+        test::whenModal<TFrm_Cari_Kart>([&](TFrm_Cari_Kart *card) {
+            Dataset *row = dm().Tbl_Cari_Kart;
+            id = row->value("ID");
+            // Written at once with the selected location, focus on the title.
+            QCOMPARE(row->value("CARI_GRUP_ID").toInt(), 901);
+            QCOMPARE(card->grid()->focusedRow(), card->grid()->rowOf("UNVANI"));
+            typeInto(card, "UNVANI", "HASAN ÇİFTÇİ");
+            typeInto(card, "GSM_NO", "5321234567");
+            typeInto(card, "STOK_FIYAT", "12,5");
+            QCOMPARE(card->grid()->displayText(card->grid()->rowOf("STOK_FIYAT")), QString("12,50 "));
+            auto *product = qobject_cast<ui::LookupComboBox *>(editorOf(card, "STOK_ID"));
+            QVERIFY(product);
+            product->setCurrentIndex(product->findText("İNEK SÜTÜ"));
+            QTest::keyClick(product, Qt::Key_Return);
+            auto *location = qobject_cast<ui::LookupComboBox *>(editorOf(card, "CARI_GRUP_ID"));
+            location->setCurrentIndex(location->findText("KÖY B"));
+            QTest::keyClick(location, Qt::Key_Return);
+            auto *bagkur = qobject_cast<QCheckBox *>(editorOf(card, "BAGKUR"));
+            QTest::keyClick(bagkur, Qt::Key_Space);
+            // Each value is already in the row, uncommitted.
+            QCOMPARE(row->value("GSM_NO").toString(), QString("(532)123-4567"));
+            QVERIFY(!row->isEditing());
+            QCOMPARE(count("select count(*) from CARI_KART"), 2);
+            // Rows the user must not see stay hidden.
+            for (const char *hidden : {"CARI_KODU", "WEB", "OZEL_ALAN_1", "TOPLAM_BORC"})
+                QVERIFY(!card->grid()->editor(card->grid()->rowOf(hidden))->parentWidget()->isVisible());
+            click(card, "btnTamam");
+        });
+        press("BtnHesapEkle");
+        QVERIFY(id.isValid());
+        const auto r = inst->companyScalar(
+            QString("select UNVANI || '|' || CARI_GRUP_ID || '|' || GSM_NO || '|' || STOK_ID || '|' || "
+                    "STOK_FIYAT || '|' || iif(BAGKUR, 'E', 'H') from CARI_KART where ID = %1")
+                .arg(id.toInt()));
+        QCOMPARE(r.toString(), QString("HASAN ÇİFTÇİ|902|(532)123-4567|901|12.500000|E"));
+        // The main window moved to the account's location and the account.
+        QCOMPARE(main->mevkiTree()->currentKey().toInt(), 902);
+        QCOMPARE(dm().Tbl_Cari_Liste->value("ID"), id);
+        QVERIFY(!dm().Tbl_Cari_Kart->isOpen());
+    }
+
+    void addTwiceThenCancelRemovesAllThree() {
+        const int before = count("select gen_id(GEN_CARI_KART_ID, 0) from RDB$DATABASE");
+        test::whenModal<TFrm_Cari_Kart>([&](TFrm_Cari_Kart *card) {
+            typeInto(card, "UNVANI", "BİR");
+            click(card, "btnCariEkle");
+            QCOMPARE(dm().Tbl_Cari_Kart->value("CARI_GRUP_ID").toInt(), 901);
+            QCOMPARE(card->grid()->focusedRow(), card->grid()->rowOf("UNVANI"));
+            typeInto(card, "UNVANI", "İKİ");
+            click(card, "btnCariEkle");
+            typeInto(card, "UNVANI", "ÜÇ");
+            // "Doğum Tarihi": typed, then emptied with Delete.
+            auto *date = qobject_cast<ui::DateEdit *>(editorOf(card, "DOGUM_TARIHI"));
+            QVERIFY(date);
+            date->setDate(QDate(1970, 5, 6));
+            QTest::keyClick(date, Qt::Key_Return);
+            QCOMPARE(dm().Tbl_Cari_Kart->value("DOGUM_TARIHI").toDate(), QDate(1970, 5, 6));
+            editorOf(card, "DOGUM_TARIHI");
+            QTest::keyClick(date->findChild<QLineEdit *>(), Qt::Key_Delete);
+            QVERIFY(dm().Tbl_Cari_Kart->value("DOGUM_TARIHI").isNull());
+            click(card, "btnIptal");
+        });
+        press("BtnHesapEkle");
+        QCOMPARE(count("select count(*) from CARI_KART"), 2);
+        QCOMPARE(count("select gen_id(GEN_CARI_KART_ID, 0) from RDB$DATABASE"), before + 3);
+        // Nothing is left for a later commit of the edit transaction either.
+        dm().Transaction1.commitRetaining();
+        QCOMPARE(count("select count(*) from CARI_KART"), 2);
+    }
+
+    void addTwiceThenConfirmKeepsAllThree() {
+        test::whenModal<TFrm_Cari_Kart>([&](TFrm_Cari_Kart *card) {
+            typeInto(card, "UNVANI", "BİR");
+            click(card, "btnCariEkle");
+            click(card, "btnCariEkle");
+            typeInto(card, "UNVANI", "ÜÇ");
+            click(card, "btnTamam");
+        });
+        press("BtnHesapEkle");
+        QCOMPARE(count("select count(*) from CARI_KART where CARI_GRUP_ID = 901"), 5);
+        QCOMPARE(dm().Tbl_Cari_Liste->value("UNVANI").toString(), QString("ÜÇ"));
+    }
+
+    void locationRequiredAtTamam() {
+        inst->company("delete from CARI_KART");
+        inst->company("delete from MEVKI");
+        main = std::make_unique<TFRMANAFORM>(inst->context());
+        main->show();
+        test::whenModal<TFrm_Cari_Kart>([&](TFrm_Cari_Kart *card) {
+            QVERIFY(dm().Tbl_Cari_Kart->value("CARI_GRUP_ID").isNull());
+            typeInto(card, "UNVANI", "YERSİZ");
+            MessageBox::clearShown();
+            click(card, "btnTamam");
+            QCOMPARE(test::shownTexts(), QStringList{"Bir mevki seçiniz."});
+            QCOMPARE(MessageBox::shown()[0].title, QString("Uyarı"));
+            QVERIFY(card->isVisible());
+            QCOMPARE(card->grid()->focusedRow(), card->grid()->rowOf("CARI_GRUP_ID"));
+            click(card, "btnIptal");
+        });
+        press("BtnHesapEkle");
+        QCOMPARE(count("select count(*) from CARI_KART"), 0);
+    }
+
+    void changeMovesTheAccountToItsNewLocation() {
+        QVERIFY(dm().Tbl_Cari_Liste->locate("ID", 902));
+        test::whenModal<TFrm_Cari_Kart>([&](TFrm_Cari_Kart *card) {
+            QCOMPARE(dm().Tbl_Cari_Kart->value("UNVANI").toString(), QString("VELİ"));
+            auto *location = qobject_cast<ui::LookupComboBox *>(editorOf(card, "CARI_GRUP_ID"));
+            location->setCurrentIndex(location->findText("KÖY B"));
+            QTest::keyClick(location, Qt::Key_Return);
+            click(card, "btnTamam");
+        });
+        press("BtnHesapDegistir");
+        QCOMPARE(count("select CARI_GRUP_ID from CARI_KART where ID = 902"), 902);
+        QCOMPARE(main->mevkiTree()->currentKey().toInt(), 902);
+        QCOMPARE(dm().Tbl_Cari_Liste->value("ID").toInt(), 902);
+    }
+
+    void emptyListRefusals_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("change") << "BtnHesapDegistir"
+                                << "Değiştirilecek kayıt bulunumadı !";
+        QTest::newRow("delete") << "BtnHesapSil"
+                                << "Silinecek kayıt bulunumadı !";
+    }
+    void emptyListRefusals() {
+        QFETCH(QString, button);
+        QFETCH(QString, message);
+        selectLocation(902);
+        MessageBox::clearShown();
+        press(qPrintable(button));
+        QCOMPARE(test::shownTexts(), QStringList{message});
+        QCOMPARE(MessageBox::shown()[0].title, QString("Bilgi"));
+    }
+
+    void deletion_data() {
+        QTest::addColumn<QString>("movement");
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<bool>("deleted");
+        const QString ask = "Bu kaydı silmek istiyor musunuz ?";
+        QTest::newRow("no movements") << "" << QMessageBox::Yes << QStringList{ask} << true;
+        QTest::newRow("answered No") << "" << QMessageBox::No << QStringList{ask} << false;
+        QTest::newRow("old purchase")
+            << "insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID) values (901, 1, '2001-01-01', 902)"
+            << QMessageBox::Yes << QStringList{ask, "İşlem gören kayıt silinemez !"} << false;
+        QTest::newRow("payment only")
+            << "insert into SATIS (ID, ISLEM, TARIH, CARI_KART_ID) values (901, 2, '2030-01-01', 902)"
+            << QMessageBox::Yes << QStringList{ask, "İşlem gören kayıt silinemez !"} << false;
+    }
+    void deletion() {
+        QFETCH(QString, movement);
+        QFETCH(QMessageBox::StandardButton, answer);
+        QFETCH(QStringList, messages);
+        QFETCH(bool, deleted);
+        if (!movement.isEmpty())
+            inst->company(movement);
+        QVERIFY(dm().Tbl_Cari_Liste->locate("ID", 902));
+        test::answerBoxes(answer);
+        press("BtnHesapSil");
+        QCOMPARE(test::shownTexts(), messages);
+        QCOMPARE(count("select count(*) from CARI_KART where ID = 902"), deleted ? 0 : 1);
+        if (deleted)
+            QCOMPARE(dm().Tbl_Cari_Liste->value("ID").toInt(), 901);
+    }
+
+    void locationsConfirmedShowInTheMainTree() {
+        test::whenModal<TFrm_Cari_Grup>([](TFrm_Cari_Grup *w) {
+            w->GrupEkleClick();
+            click(w, "btnIptal");
+        });
+        main->runAction("Mevki Tanımla");
+        QCOMPARE(dm().Tbl_Mevki_Liste->rowCount(), 2);
+        test::whenModal<TFrm_Cari_Grup>([](TFrm_Cari_Grup *w) {
+            w->GrupEkleClick();
+            click(w, "btnTamam");
+        });
+        main->runAction("Mevki Tanımla");
+        QCOMPARE(dm().Tbl_Mevki_Liste->rowCount(), 3);
+        QCOMPARE(main->mevkiTree()->model()->rowCount(), 3);
+    }
+};
+
+QTEST_MAIN(TestAccounts)
+#include "tst_accounts.moc"
