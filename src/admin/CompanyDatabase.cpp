@@ -101,7 +101,7 @@ public:
 
     // One query: what is sent to the service's input, the items asked for, the answer.
     QByteArray query(const QByteArray &send, const QByteArray &items) {
-        QByteArray out(64 * 1024, '\0');
+        QByteArray out(32 * 1024, '\0');
         call([&](ThrowStatusWrapper *st) {
             service_->query(st, send.size(), reinterpret_cast<const unsigned char *>(send.constData()),
                             items.size(), reinterpret_cast<const unsigned char *>(items.constData()),
@@ -221,10 +221,18 @@ QString createFromTemplate(const DatabaseSettings &settings, const QString &base
             continue;
         const QString target = settings::companyDatabaseName(settings.directory, name);
         if (server) {
-            // The server's backup and restore (serverCopy) does not finish yet: the program
-            // would wait for ever, so the user is told instead.
-            throw Error(
-                QStringLiteral("Firebird sunucusunda yeni şirket veri tabanı oluşturma henüz hazır değil."));
+            // The server's files cannot be listed from here: a database that opens is taken.
+            bool exists = false;
+            try {
+                fb::Connection probe;
+                probe.open(target, settings.user, settings.password);
+                exists = true;
+            } catch (const fb::Error &) {
+            }
+            if (exists)
+                continue;
+            serverCopy(templ, target, settings.user, settings.password);
+            return name;
         }
         if (QFileInfo::exists(target))
             continue;

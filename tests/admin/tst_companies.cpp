@@ -97,8 +97,6 @@ private slots:
     }
 
     void addedCompanyGetsItsOwnDatabase() {
-        if (inst->databases().serverMode())
-            QSKIP("making a company database on a server is not finished");
         const QStringList before = files();
         click("btnFirmaEkle");
         QCOMPARE(window->pages()->currentIndex(), 1);
@@ -149,8 +147,6 @@ private slots:
     }
 
     void emptyCodeRefusedUntilTyped() {
-        if (inst->databases().serverMode())
-            QSKIP("making a company database on a server is not finished");
         click("btnFirmaEkle");
         click("btnTamam");
         QCOMPARE(MessageBox::shown().size(), 1);
@@ -177,8 +173,6 @@ private slots:
     }
 
     void closeAsksAboutTypedValues() {
-        if (inst->databases().serverMode())
-            QSKIP("making a company database on a server is not finished");
         // A typed code saved with "Kapat" makes the company's database as "Tamam" would.
         click("btnFirmaEkle");
         type("FIRMA_KODU", "KAPAT");
