@@ -204,7 +204,7 @@ void DataGrid::addColumn(const QString &field, const QString &caption, int width
     c.caption = caption;
     c.width = width;
     c.band = band;
-    c.spec = editor;
+    c.editing = editor;
     columns_.push_back(c);
     if (editor.format)
         connect(editor.format, &NumberFormat::changed, this, [this] {
@@ -562,7 +562,7 @@ bool DataGrid::moveRow(int step) {
 bool DataGrid::editorKey(QWidget *editor, QKeyEvent *key) {
     const GridColumn *c =
         editorIndex_.isValid() ? proxy_->columnAt(proxy_->mapToSource(editorIndex_).column()) : nullptr;
-    if (!c || c->spec.isPoppedUp(editor) || (key->modifiers() & (Qt::AltModifier | Qt::ControlModifier)))
+    if (!c || c->editing.isPoppedUp(editor) || (key->modifiers() & (Qt::AltModifier | Qt::ControlModifier)))
         return false;
     switch (key->key()) {
     case Qt::Key_Return:
@@ -642,10 +642,10 @@ void DataGrid::updateFooters() {
                 text = NumberFormat::formatWithPattern(sum, c.footerPattern, patternDecimals(c.footerPattern),
                                                        NumberFormat::turkish());
             else
-                text = c.spec.displayText(QVariant::fromValue(sum));
+                text = c.editing.displayText(QVariant::fromValue(sum));
         }
         footerTexts_.insert(c.field.toUpper(), text);
-        footer(c.band)->setText(c.source, text, c.spec.effectiveAlignment());
+        footer(c.band)->setText(c.source, text, c.editing.effectiveAlignment());
     }
 }
 

@@ -15,7 +15,7 @@ struct GridColumn {
     QString caption;
     int width = 80;
     GridBand band = GridBand::Middle;
-    EditorSpec spec;
+    EditorSpec editing;
     bool readOnly = false;
     bool visible = true;
     GridAggregate aggregate = GridAggregate::None;

@@ -21,14 +21,14 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
     const GridColumn *column = model_->columnAt(model_->mapToSource(index).column());
     if (!column)
         return nullptr;
-    QWidget *editor = column->spec.createEditor(parent);
+    QWidget *editor = column->editing.createEditor(parent);
     editor->setProperty(kCellEditor, true);
     editor->setAutoFillBackground(true);
     // Keys typed into the parts of a composed editor reach the grid too.
     for (QWidget *child : editor->findChildren<QWidget *>())
         child->installEventFilter(const_cast<GridDelegate *>(this));
-    column->spec.onChosen(editor, editor,
-                          [this, editor] { emit const_cast<GridDelegate *>(this)->commitData(editor); });
+    column->editing.onChosen(editor, editor,
+                             [this, editor] { emit const_cast<GridDelegate *>(this)->commitData(editor); });
     return editor;
 }
 
@@ -37,15 +37,15 @@ void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) cons
     if (!column)
         return;
     const QVariant value = index.data(Qt::EditRole);
-    column->spec.setEditorValue(editor, value);
-    editor->setProperty(kLoaded, column->spec.editorValue(editor).value_or(value));
+    column->editing.setEditorValue(editor, value);
+    editor->setProperty(kLoaded, column->editing.editorValue(editor).value_or(value));
 }
 
 void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const {
     const GridColumn *column = model_->columnAt(model_->mapToSource(index).column());
     if (!column || column->readOnly)
         return;
-    const std::optional<QVariant> value = column->spec.editorValue(editor);
+    const std::optional<QVariant> value = column->editing.editorValue(editor);
     if (!value) {
         setEditorData(editor, index);
         return;

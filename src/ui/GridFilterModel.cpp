@@ -23,7 +23,7 @@ const GridColumn *GridFilterModel::columnAt(int sourceColumn) const {
 
 QString GridFilterModel::displayText(int sourceRow, const GridColumn &column) const {
     const QVariant v = sourceModel()->data(sourceModel()->index(sourceRow, column.source), Qt::EditRole);
-    return column.spec.displayText(v);
+    return column.editing.displayText(v);
 }
 
 QVariant GridFilterModel::data(const QModelIndex &index, int role) const {
@@ -34,7 +34,7 @@ QVariant GridFilterModel::data(const QModelIndex &index, int role) const {
         if (role == Qt::DisplayRole)
             return displayText(mapToSource(index).row(), *c);
         if (role == Qt::TextAlignmentRole)
-            return QVariant(c->spec.effectiveAlignment());
+            return QVariant(c->editing.effectiveAlignment());
     }
     return QSortFilterProxyModel::data(index, role);
 }

@@ -73,12 +73,12 @@ int PropertyGrid::addCategory(const QString &caption) {
     return index;
 }
 
-int PropertyGrid::addRow(const QString &field, const QString &caption, const EditorSpec &spec) {
+int PropertyGrid::addRow(const QString &field, const QString &caption, const EditorSpec &editing) {
     const int index = rowCount();
     Row row;
     row.field = field;
     row.caption = caption;
-    row.spec = spec;
+    row.editing = editing;
     row.color = defaultColor_;
     row.bold = defaultBold_;
     row.captionLabel = new QLabel(caption, content_);
@@ -91,8 +91,8 @@ int PropertyGrid::addRow(const QString &field, const QString &caption, const Edi
     setBackground(row.cell, QPalette::Base);
     row.display = new QLabel(row.cell);
     row.display->setContentsMargins(3, 0, 3, 0);
-    row.display->setAlignment(spec.effectiveAlignment());
-    row.editor = spec.createEditor(row.cell);
+    row.display->setAlignment(editing.effectiveAlignment());
+    row.editor = editing.createEditor(row.cell);
     row.cell->addWidget(row.display);
     row.cell->addWidget(row.editor);
     row.cell->setCurrentIndex(0);
@@ -109,14 +109,14 @@ int PropertyGrid::addRow(const QString &field, const QString &caption, const Edi
     rows_.push_back(std::move(row));
     Row &added = rows_.back();
     watch(added.editor);
-    spec.onChosen(added.editor, this, [this, index] {
+    editing.onChosen(added.editor, this, [this, index] {
         if (focused_ == index)
             commitEditor();
     });
-    if (spec.format)
-        connect(spec.format, &NumberFormat::changed, this, &PropertyGrid::reload);
-    if (spec.lookup)
-        connect(spec.lookup, &Dataset::resetDone, this, &PropertyGrid::reload);
+    if (editing.format)
+        connect(editing.format, &NumberFormat::changed, this, &PropertyGrid::reload);
+    if (editing.lookup)
+        connect(editing.lookup, &Dataset::resetDone, this, &PropertyGrid::reload);
     applyStyle(added);
     loadRow(added);
     return index;
@@ -136,7 +136,7 @@ void PropertyGrid::setReadOnly(int row, bool readOnly) {
     Row &r = rows_.at(row);
     r.readOnly = readOnly;
     if (r.editor)
-        r.spec.setReadOnly(r.editor, readOnly);
+        r.editing.setReadOnly(r.editor, readOnly);
 }
 
 void PropertyGrid::setFocusable(int row, bool focusable) {
@@ -205,7 +205,7 @@ bool PropertyGrid::isCategory(int row) const {
 
 QString PropertyGrid::displayText(int row) const {
     const Row &r = rows_.at(row);
-    return r.category ? QString() : r.spec.displayText(fieldValue(r));
+    return r.category ? QString() : r.editing.displayText(fieldValue(r));
 }
 
 QWidget *PropertyGrid::editor(int row) const {
@@ -222,9 +222,9 @@ void PropertyGrid::loadRow(Row &row) {
     if (row.category)
         return;
     const QVariant value = fieldValue(row);
-    row.display->setText(row.spec.displayText(value));
-    row.spec.setEditorValue(row.editor, value);
-    row.loaded = row.spec.editorValue(row.editor).value_or(value);
+    row.display->setText(row.editing.displayText(value));
+    row.editing.setEditorValue(row.editor, value);
+    row.loaded = row.editing.editorValue(row.editor).value_or(value);
 }
 
 void PropertyGrid::reload() {
@@ -263,7 +263,7 @@ bool PropertyGrid::commitEditor() {
     Row &r = rows_[focused_];
     if (r.readOnly || !dataset_ || dataset_->currentRow() < 0)
         return true;
-    const std::optional<QVariant> value = r.spec.editorValue(r.editor);
+    const std::optional<QVariant> value = r.editing.editorValue(r.editor);
     if (!value) {
         // Input that is no value (an incomplete date) gives way to the stored value.
         loadRow(r);
@@ -278,7 +278,7 @@ bool PropertyGrid::commitEditor() {
         emit valueCommitted(field);
     });
     if (focused_ >= 0 && rows_[focused_].field == field)
-        rows_[focused_].display->setText(rows_[focused_].spec.displayText(fieldValue(rows_[focused_])));
+        rows_[focused_].display->setText(rows_[focused_].editing.displayText(fieldValue(rows_[focused_])));
     return done;
 }
 
@@ -291,7 +291,7 @@ bool PropertyGrid::moveBy(int step) {
 }
 
 bool PropertyGrid::handleKey(Row &row, QKeyEvent *key) {
-    if (row.spec.isPoppedUp(row.editor) || (key->modifiers() & Qt::AltModifier))
+    if (row.editing.isPoppedUp(row.editor) || (key->modifiers() & Qt::AltModifier))
         return false;
     switch (key->key()) {
     case Qt::Key_Return:
@@ -311,7 +311,7 @@ bool PropertyGrid::handleKey(Row &row, QKeyEvent *key) {
     case Qt::Key_Backtab:
         return moveBy(-1);
     case Qt::Key_Escape: {
-        const auto value = row.spec.editorValue(row.editor);
+        const auto value = row.editing.editorValue(row.editor);
         if (value && Dataset::sameValue(*value, row.loaded))
             return false;
         loadRow(row);

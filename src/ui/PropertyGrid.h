@@ -74,7 +74,7 @@ private:
         bool category = false;
         QString field;
         QString caption;
-        EditorSpec spec;
+        EditorSpec editing;
         bool readOnly = false;
         bool focusable = true;
         bool visible = true;
