@@ -15,20 +15,12 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include "WindowTest.h"
+
 using namespace lactora;
 using ui::MessageBox;
 
-namespace {
-// Types text as key presses, letters beyond ASCII (İ, ş, ğ ...) included.
-void typeText(QWidget *widget, const QString &text) {
-    for (const QChar c : text) {
-        if (c.unicode() < 128)
-            QTest::keyClick(widget, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-} // namespace
+using test::typeText;
 
 class TestUsers : public QObject {
     Q_OBJECT

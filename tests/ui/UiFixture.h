@@ -7,22 +7,13 @@
 #include "SqlHelper.h"
 #include "TFrm_DataModule.h"
 #include "TestDatabase.h"
+#include "WindowTest.h"
 
 #include <QMessageBox>
 #include <QtTest>
 #include <memory>
 
 namespace lactora::test {
-
-// Types text as key presses, letters beyond ASCII (İ, ş, ğ ...) included.
-inline void typeText(QWidget *widget, const QString &text) {
-    for (const QChar c : text) {
-        if (c.unicode() < 128)
-            QTest::keyClick(widget, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
 
 class UiFixture {
 public:
