@@ -1,5 +1,7 @@
 #include "DateEdit.h"
 
+#include "DropDownParts.h"
+
 #include <QCalendarWidget>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -15,23 +17,11 @@ const QString kFormat = QStringLiteral("dd.MM.yyyy");
 }
 
 DateEdit::DateEdit(QWidget *parent) : QWidget(parent) {
-    line_ = new QLineEdit(this);
+    const DropDownParts parts = makeDropDownParts(this);
+    line_ = parts.line;
+    button_ = parts.button;
+    popup_ = parts.popup;
     line_->setInputMask(QStringLiteral("99.99.9999;_"));
-    line_->setFrame(false);
-    button_ = new QToolButton(this);
-    button_->setArrowType(Qt::DownArrow);
-    button_->setFocusPolicy(Qt::NoFocus);
-    button_->setAutoRaise(true);
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(line_);
-    layout->addWidget(button_);
-    setFocusProxy(line_);
-    setFocusPolicy(Qt::StrongFocus);
-
-    popup_ = new QFrame(this, Qt::Popup);
-    popup_->setFrameShape(QFrame::Box);
     calendar_ = new QCalendarWidget(popup_);
     calendar_->setLocale(QLocale(QLocale::Turkish, QLocale::Turkey));
     calendar_->setFirstDayOfWeek(Qt::Monday);

@@ -1,5 +1,7 @@
 #include "MemoEdit.h"
 
+#include "DropDownParts.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -12,23 +14,11 @@
 namespace lactora::ui {
 
 MemoEdit::MemoEdit(QWidget *parent) : QWidget(parent) {
-    line_ = new QLineEdit(this);
+    const DropDownParts parts = makeDropDownParts(this);
+    line_ = parts.line;
+    button_ = parts.button;
+    popup_ = parts.popup;
     line_->setReadOnly(true);
-    line_->setFrame(false);
-    button_ = new QToolButton(this);
-    button_->setArrowType(Qt::DownArrow);
-    button_->setFocusPolicy(Qt::NoFocus);
-    button_->setAutoRaise(true);
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(line_);
-    layout->addWidget(button_);
-    setFocusProxy(line_);
-    setFocusPolicy(Qt::StrongFocus);
-
-    popup_ = new QFrame(this, Qt::Popup);
-    popup_->setFrameShape(QFrame::Box);
     memo_ = new QPlainTextEdit(popup_);
     auto *ok = new QPushButton(QStringLiteral("Tamam"), popup_);
     auto *cancel = new QPushButton(QStringLiteral("İptal"), popup_);
