@@ -8,7 +8,6 @@
 #include "PropertyGrid.h"
 #include "TFrm_DataModule_Firma.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -21,9 +20,8 @@ using ui::MessageBox;
 
 RegistryWindow::RegistryWindow(AppContext &context, Dataset *dataset, DatasetModel *model,
                                const QString &listPage, const QString &detailsPage, QWidget *parent)
-    : QDialog(parent), context_(context), dataset_(dataset) {
-    // Closed only through "Kapat".
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    : ModalWindow(parent), context_(context), dataset_(dataset) {
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     Pages = new QTabWidget(this);
     Pages->setObjectName(QStringLiteral("Pages"));
@@ -167,17 +165,6 @@ void RegistryWindow::btnKapatClick() {
         reopen();
     }
     accept();
-}
-
-void RegistryWindow::keyPressEvent(QKeyEvent *event) {
-    // Esc does not close it: only "Kapat" does.
-    if (event->key() == Qt::Key_Escape)
-        return;
-    QDialog::keyPressEvent(event);
-}
-
-void RegistryWindow::closeEvent(QCloseEvent *event) {
-    event->ignore();
 }
 
 } // namespace lactora

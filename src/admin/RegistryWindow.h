@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ModalWindow.h"
 
 class QHBoxLayout;
 class QPushButton;
@@ -20,7 +20,7 @@ class PropertyGrid;
 // A registry window of two pages: a list of rows with its buttons and "Kapat", and a
 // property grid over the current row with "Tamam" and "İptal", enabled only while a row
 // is being added or changed. Everything goes through the registry transaction.
-class RegistryWindow : public QDialog {
+class RegistryWindow : public ui::ModalWindow {
     Q_OBJECT
 public:
     QTabWidget *pages() const { return Pages; }
@@ -57,8 +57,7 @@ protected:
     // Commits and returns to the list.
     void save();
 
-    void keyPressEvent(QKeyEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
+    void cancelWindow() override { btnKapatClick(); }
 
     AppContext &context_;
     Dataset *dataset_;

@@ -17,6 +17,7 @@
 #include "TreeList.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QLabel>
@@ -311,7 +312,7 @@ void TFRMANAFORM::buildMenus() {
                 continue;
             }
             QAction *a = button->addItem(item);
-            connect(a, &QAction::triggered, this, &TFRMANAFORM::notReady);
+            connect(a, &QAction::triggered, this, [this, item] { runAction(item); });
         }
     };
     addItems(BtnTanimlar, QStringLiteral("Pm_Tanimlar"),
@@ -442,18 +443,30 @@ void TFRMANAFORM::btnSorgulaClick() {
 }
 
 void TFRMANAFORM::btnCikisClick() {
-    if (MessageBox::ask(this, QStringLiteral("Uyarı"), QStringLiteral("Programdan çıkmak istiyor musunuz?"),
-                        QMessageBox::Information, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-        return;
-    MessageBox::guard([this] {
-        TFrm_DataModule &dm = *context_.dm;
-        for (Dataset *d : dm.findChildren<Dataset *>())
-            d->close();
-        dm.Transaction1.commit();
-        dm.Transaction.commit();
-        dm.Database.close();
-    });
     close();
+}
+
+void TFRMANAFORM::closeEvent(QCloseEvent *event) {
+    if (!exitConfirmed_) {
+        if (MessageBox::ask(this, QStringLiteral("Uyarı"),
+                            QStringLiteral("Programdan çıkmak istiyor musunuz?"), QMessageBox::Information,
+                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+        exitConfirmed_ = true;
+        MessageBox::guard([this] { endRun(); });
+    }
+    QWidget::closeEvent(event);
+}
+
+void TFRMANAFORM::endRun() {
+    TFrm_DataModule &dm = *context_.dm;
+    for (Dataset *d : dm.findChildren<Dataset *>())
+        d->close();
+    dm.Transaction1.commit();
+    dm.Transaction.commit();
+    dm.Database.close();
 }
 
 void TFRMANAFORM::btnAyarlarClick() {

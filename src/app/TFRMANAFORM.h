@@ -62,6 +62,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // The close box and Alt+F4 ask the exit question too.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void FormCreate();
@@ -75,9 +77,12 @@ private:
     void buildMenus();
     void followAccount();
     void notReady();
+    // Ends the run: datasets closed, what is pending committed, the company disconnected.
+    void endRun();
 
     AppContext &context_;
     bool shown_ = false;
+    bool exitConfirmed_ = false;
     NumberFormat *tutarFormat_;
     ui::TreeList *TreeMevki;
     ui::DataGrid *GridCari;

@@ -7,7 +7,6 @@
 #include "MessageBox.h"
 #include "TFrm_DataModule.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -21,9 +20,8 @@ using ui::MessageBox;
 
 ListEditorWindow::ListEditorWindow(AppContext &context, Dataset *dataset, const QString &itemWord,
                                    QWidget *parent)
-    : QDialog(parent), context_(context), dataset_(dataset), itemWord_(itemWord) {
-    // Closed only through "&Tamam" or "İ&ptal".
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    : ModalWindow(parent), context_(context), dataset_(dataset), itemWord_(itemWord) {
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     Grid = new ui::DataGrid(this);
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->setSearchRowVisible(false);
@@ -109,18 +107,7 @@ void ListEditorWindow::btnTamamClick() {
 
 void ListEditorWindow::btnIptalClick() {
     conventions::abandon(dataset_, context_.dm->Transaction1, {dataset_});
-    reject();
-}
-
-void ListEditorWindow::keyPressEvent(QKeyEvent *event) {
-    // Esc does not close it: only "&Tamam" and "İ&ptal" do.
-    if (event->key() == Qt::Key_Escape)
-        return;
-    QDialog::keyPressEvent(event);
-}
-
-void ListEditorWindow::closeEvent(QCloseEvent *event) {
-    event->ignore();
+    leave(Rejected);
 }
 
 } // namespace lactora

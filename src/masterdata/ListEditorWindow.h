@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ModalWindow.h"
 
 class QPushButton;
 
@@ -16,7 +16,7 @@ class DataGrid;
 // A modal list edited in place over a dataset of the edit transaction, with buttons to
 // add and delete rows, "&Tamam" and "İ&ptal", and F2, F3, F7, F8 for the four buttons.
 // Every change is written at once; "&Tamam" confirms them all, "İ&ptal" undoes them all.
-class ListEditorWindow : public QDialog {
+class ListEditorWindow : public ui::ModalWindow {
     Q_OBJECT
 public:
     ui::DataGrid *grid() const { return Grid; }
@@ -35,8 +35,7 @@ protected:
     // After "&Tamam": lists elsewhere that show these rows.
     virtual void afterConfirm() {}
 
-    void keyPressEvent(QKeyEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
+    void cancelWindow() override { btnIptalClick(); }
 
     AppContext &context_;
     Dataset *dataset_;

@@ -8,7 +8,6 @@
 #include "TFrm_DataModule.h"
 #include "TreeList.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -26,11 +25,11 @@ const QString kParent = QStringLiteral("PR_PARENT");
 const QString kName = QStringLiteral("PR_NAME");
 } // namespace
 
-TFrm_Cari_Grup::TFrm_Cari_Grup(AppContext &context, QWidget *parent) : QDialog(parent), context_(context) {
+TFrm_Cari_Grup::TFrm_Cari_Grup(AppContext &context, QWidget *parent)
+    : ModalWindow(parent), context_(context) {
     setObjectName(QStringLiteral("TFrm_Cari_Grup"));
     setWindowTitle(QStringLiteral("Mevki - İşlemler"));
-    // Closed only through "Tamam" or "İptal".
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     TFrm_DataModule &dm = *context_.dm;
     // The checks must see the locations this window wrote and has not confirmed yet, so
     // they read through the edit transaction.
@@ -166,18 +165,7 @@ void TFrm_Cari_Grup::btnIptalClick() {
     finishRename(false);
     TFrm_DataModule &dm = *context_.dm;
     conventions::abandon(dm.Tbl_Mevki, dm.Transaction1);
-    reject();
-}
-
-void TFrm_Cari_Grup::keyPressEvent(QKeyEvent *event) {
-    // Esc does not close it: only the two buttons do.
-    if (event->key() == Qt::Key_Escape)
-        return;
-    QDialog::keyPressEvent(event);
-}
-
-void TFrm_Cari_Grup::closeEvent(QCloseEvent *event) {
-    event->ignore();
+    leave(Rejected);
 }
 
 } // namespace lactora

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ModalWindow.h"
 
 class QMenu;
 
@@ -16,7 +16,7 @@ class TreeList;
 
 // The locations window: the tree of locations, renamed in place, with adding and removing.
 // Everything it writes stays in the edit transaction until "Tamam" or "İptal".
-class TFrm_Cari_Grup : public QDialog {
+class TFrm_Cari_Grup : public ui::ModalWindow {
     Q_OBJECT
 public:
     explicit TFrm_Cari_Grup(AppContext &context, QWidget *parent = nullptr);
@@ -32,8 +32,7 @@ public:
     void btnIptalClick();
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
+    void cancelWindow() override { btnIptalClick(); }
 
 private:
     // Starts a location under the parent, writes it and opens its name for editing.

@@ -7,7 +7,6 @@
 #include "PropertyGrid.h"
 #include "TFrm_DataModule.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -26,11 +25,10 @@ const QString kGsmMask = QStringLiteral("(000)999-9999;_");
 } // namespace
 
 TFrm_Cari_Kart::TFrm_Cari_Kart(AppContext &context, Mode mode, const QVariant &location, QWidget *parent)
-    : QDialog(parent), context_(context), location_(location) {
+    : ModalWindow(parent), context_(context), location_(location) {
     setObjectName(QStringLiteral("TFrm_Cari_Kart"));
     setWindowTitle(QStringLiteral("Cari Hesap Kartı"));
-    // Closed only through "Tamam" or "İptal".
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     TFrm_DataModule &dm = *context_.dm;
     Dataset *card = dm.Tbl_Cari_Kart;
@@ -177,18 +175,7 @@ void TFrm_Cari_Kart::btnTamamClick() {
 void TFrm_Cari_Kart::btnIptalClick() {
     TFrm_DataModule &dm = *context_.dm;
     conventions::abandon(dm.Tbl_Cari_Kart, dm.Transaction1);
-    reject();
-}
-
-void TFrm_Cari_Kart::keyPressEvent(QKeyEvent *event) {
-    // Esc does not close it: only the two buttons do.
-    if (event->key() == Qt::Key_Escape)
-        return;
-    QDialog::keyPressEvent(event);
-}
-
-void TFrm_Cari_Kart::closeEvent(QCloseEvent *event) {
-    event->ignore();
+    leave(Rejected);
 }
 
 } // namespace lactora

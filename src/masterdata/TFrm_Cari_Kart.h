@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ModalWindow.h"
 #include <QVariant>
 
 namespace lactora {
@@ -14,7 +14,7 @@ class PropertyGrid;
 // The account card: every field of one account in a property grid. Each finished value is
 // written and read back at once; "Tamam" confirms everything the card wrote, "İptal"
 // undoes it, the accounts started with "Cari Ekle" included.
-class TFrm_Cari_Kart : public QDialog {
+class TFrm_Cari_Kart : public ui::ModalWindow {
     Q_OBJECT
 public:
     enum class Mode { NewAccount, ExistingAccount };
@@ -33,8 +33,7 @@ public:
     void btnIptalClick();
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
+    void cancelWindow() override { btnIptalClick(); }
 
 private:
     void focusTitle();

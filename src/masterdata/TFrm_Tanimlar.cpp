@@ -50,11 +50,10 @@ QString rateText(const QVariant &v) {
 }
 } // namespace
 
-TFrm_Tanimlar::TFrm_Tanimlar(AppContext &context, QWidget *parent) : QDialog(parent), context_(context) {
+TFrm_Tanimlar::TFrm_Tanimlar(AppContext &context, QWidget *parent) : ModalWindow(parent), context_(context) {
     setObjectName(QStringLiteral("TFrm_Tanimlar"));
     setWindowTitle(QStringLiteral("Tanımlar"));
-    // Closed only through "Tamam" or "İptal".
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
 
     auto *grid = new QGridLayout;
@@ -206,14 +205,7 @@ void TFrm_Tanimlar::btnTamamClick() {
 void TFrm_Tanimlar::btnIptalClick() {
     TFrm_DataModule &dm = *context_.dm;
     conventions::abandon(dm.Tbl_Tanimlar, dm.Transaction1, {dm.Tbl_Tanimlar});
-    reject();
-}
-
-void TFrm_Tanimlar::keyPressEvent(QKeyEvent *event) {
-    // Esc does not close it: only the two buttons do.
-    if (event->key() == Qt::Key_Escape)
-        return;
-    QDialog::keyPressEvent(event);
+    leave(Rejected);
 }
 
 } // namespace lactora

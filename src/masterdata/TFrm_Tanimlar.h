@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ModalWindow.h"
 #include <QHash>
 
 class QComboBox;
@@ -17,7 +17,7 @@ class LookupComboBox;
 
 // The definitions window: deduction rates, decimals of money and quantities, and the
 // default products of a new purchase and a new sale.
-class TFrm_Tanimlar : public QDialog {
+class TFrm_Tanimlar : public ui::ModalWindow {
     Q_OBJECT
 public:
     explicit TFrm_Tanimlar(AppContext &context, QWidget *parent = nullptr);
@@ -33,7 +33,7 @@ public:
     void btnIptalClick();
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    void cancelWindow() override { btnIptalClick(); }
 
 private:
     void load();

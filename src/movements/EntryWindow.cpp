@@ -12,7 +12,6 @@
 #include "TFrm_DataModule_Rapor.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -21,11 +20,10 @@ namespace lactora {
 using ui::MessageBox;
 
 EntryWindow::EntryWindow(AppContext &context, const Setup &setup, QWidget *parent)
-    : QDialog(parent), context_(context), setup_(setup) {
+    : ModalWindow(parent), context_(context), setup_(setup) {
     setObjectName(QString::fromLatin1(setup.className));
     setWindowTitle(QStringLiteral("Kayıt Bilgileri"));
-    // No title-bar buttons: the window is left only through "&Tamam" or "İ&ptal".
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setModal(true);
 
@@ -120,12 +118,6 @@ void EntryWindow::showEvent(QShowEvent *event) {
     grid_->focusRow(grid_->rowOf(QStringLiteral("TARIH")));
 }
 
-void EntryWindow::keyPressEvent(QKeyEvent *event) {
-    if (event->key() == Qt::Key_Escape)
-        return;
-    QDialog::keyPressEvent(event);
-}
-
 void EntryWindow::runReceipt(bool design) {
     // The receipt shows what is on screen: a value still in its editor is written first,
     // uncommitted, like any other changed value.
@@ -158,12 +150,11 @@ void EntryWindow::btnIptalClick() {
         conventions::abandon(setup_.entry, context_.dm->Transaction1, {setup_.list});
     else
         conventions::abandon(setup_.entry, context_.dm->Transaction1);
-    reject();
+    leave(Rejected);
 }
 
 void EntryWindow::done(int result) {
-    // Nothing stays open behind the window; a write it left pending stays with the edit
-    // transaction, as every uncaught failure does.
+    // Nothing stays open behind the window.
     grid_->setDataset(nullptr);
     setup_.entry->close();
     if (setup_.usesProducts)

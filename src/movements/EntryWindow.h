@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "ModalWindow.h"
+
 #include <QString>
 
 class QPushButton;
@@ -20,8 +21,8 @@ struct EditorSpec;
 // What the four entry windows share: one movement, already written and uncommitted in
 // the edit transaction, edited in a property grid that writes and re-reads the row after
 // every changed value; the receipt and design buttons; "&Tamam" commits, "İ&ptal" rolls
-// back. Left only through those two buttons.
-class EntryWindow : public QDialog {
+// back; the close box, Alt+F4 and Esc do what "İ&ptal" does.
+class EntryWindow : public ui::ModalWindow {
     Q_OBJECT
 public:
     ui::PropertyGrid *grid() const { return grid_; }
@@ -64,7 +65,7 @@ protected:
     AppContext &context() const { return context_; }
 
     void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    void cancelWindow() override { btnIptalClick(); }
     void done(int result) override;
 
 private:

@@ -85,8 +85,10 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent) {
             }
             proxy_->sort(logical, order);
         });
-        connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this,
-                [this](int v) { vScroll_->setValue(v); });
+        connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+            vScroll_->setValue(v);
+            scheduleFetch();
+        });
     }
     layout->setColumnStretch(1, 1);
     vScroll_ = new QScrollBar(Qt::Vertical, this);
@@ -163,11 +165,15 @@ void DataGrid::setModel(DatasetModel *model) {
     connect(proxy_, &QAbstractItemModel::modelReset, this, [this] {
         applyColumns();
         scheduleFooters();
+        scheduleFetch();
     });
     connect(proxy_, &QAbstractItemModel::rowsInserted, this, &DataGrid::scheduleFooters);
     connect(proxy_, &QAbstractItemModel::rowsRemoved, this, &DataGrid::scheduleFooters);
     connect(proxy_, &QAbstractItemModel::dataChanged, this, &DataGrid::scheduleFooters);
     connect(proxy_, &QAbstractItemModel::layoutChanged, this, &DataGrid::scheduleFooters);
+    // A filter that hides rows leaves room for more.
+    connect(proxy_, &QAbstractItemModel::rowsRemoved, this, &DataGrid::scheduleFetch);
+    connect(proxy_, &QAbstractItemModel::layoutChanged, this, &DataGrid::scheduleFetch);
     if (Dataset *d = dataset()) {
         connect(d, &Dataset::currentRowChanged, this, &DataGrid::followDataset);
         connect(d, &Dataset::resetDone, this, [this] {
@@ -183,6 +189,7 @@ void DataGrid::setModel(DatasetModel *model) {
     if (Dataset *d = dataset())
         followDataset(d->currentRow());
     scheduleFooters();
+    scheduleFetch();
 }
 
 GridColumn *DataGrid::column(const QString &field) {
@@ -594,6 +601,29 @@ bool DataGrid::editorKey(QWidget *editor, QKeyEvent *key) {
     }
 }
 
+void DataGrid::scheduleFetch() {
+    if (fetchScheduled_)
+        return;
+    fetchScheduled_ = true;
+    QMetaObject::invokeMethod(this, &DataGrid::fetchForView, Qt::QueuedConnection);
+}
+
+void DataGrid::fetchForView() {
+    fetchScheduled_ = false;
+    if (!model_ || !dataset())
+        return;
+    BandView *view = bandView(GridBand::Middle);
+    const int rowHeight = std::max(1, view->verticalHeader()->defaultSectionSize());
+    // Rows above the top of the view, the rows that fit in it, and one more so that the
+    // scroll bar shows there is more to come.
+    const int top = std::max(0, view->rowAt(0));
+    const int wanted = top + view->viewport()->height() / rowHeight + 2;
+    MessageBox::guard([&] {
+        while (proxy_->rowCount() < wanted && model_->canFetchMore({}))
+            model_->fetchMore({});
+    });
+}
+
 void DataGrid::scheduleFooters() {
     footersDirty_ = true;
     if (footersScheduled_)
@@ -717,6 +747,12 @@ bool DataGrid::eventFilter(QObject *watched, QEvent *event) {
 void DataGrid::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     placeHint();
+    scheduleFetch();
+}
+
+void DataGrid::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    scheduleFetch();
 }
 
 GridDelegate *DataGrid::delegateFor(const QModelIndex &index) const {

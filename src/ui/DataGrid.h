@@ -80,6 +80,7 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     GridColumn *column(const QString &field);
@@ -102,6 +103,10 @@ private:
     bool moveRow(int step);
     std::vector<int> editableColumns() const;
     int firstShownColumn() const;
+    // Reads further rows from the dataset while the view has room for them: the views
+    // never ask on their own, since their first column may be hidden.
+    void scheduleFetch();
+    void fetchForView();
     void scheduleFooters();
     void updateFooters();
     void updateHint();
@@ -123,6 +128,7 @@ private:
     bool syncing_ = false;
     bool footersDirty_ = true;
     bool footersScheduled_ = false;
+    bool fetchScheduled_ = false;
     bool lastCommitOk_ = true;
     QHash<QString, QString> footerTexts_;
     QPersistentModelIndex editorIndex_;

@@ -196,9 +196,6 @@ private slots:
         operation("Grup Ekle");
         QTest::keyClick(nameEditor(), Qt::Key_Return);
         QCOMPARE(inst->dm().Tbl_Mevki->value("PR_PARENT").toInt(), -1);
-        // Esc neither closes the window nor loses anything.
-        QTest::keyClick(window->tree(), Qt::Key_Escape);
-        QVERIFY(window->isVisible());
         click("btnTamam");
         QCOMPARE(inst->companyScalar("select count(*) from MEVKI where PR_PARENT = -1").toInt(), 1);
     }

@@ -166,10 +166,9 @@ private slots:
             QCOMPARE(test::shownTexts(), QStringList{"Silinecek kayıt bulunamadı !"});
             QCOMPARE(MessageBox::shown()[0].title, QString("Uyarı"));
             QCOMPARE(MessageBox::shown()[0].icon, QMessageBox::Warning);
-            // Esc does not close the window.
+            // Esc leaves the window as "İ&ptal" does.
             key(*w, Qt::Key_Escape);
-            QVERIFY(w->isVisible());
-            key(*w, Qt::Key_F3);
+            QVERIFY(!w->isVisible());
         }
     }
 

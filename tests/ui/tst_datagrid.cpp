@@ -7,6 +7,7 @@
 #include "NumberFormat.h"
 #include "UiFixture.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -154,6 +155,40 @@ private slots:
         QVERIFY(!hint->isVisible());
         grid->setSearchText("UNVANI", "");
         QVERIFY(hint->isVisible());
+    }
+
+    // A list without footers or a sort still shows rows as far as the view reaches, and
+    // more as it scrolls down, whichever of its columns are shown.
+    void rowsAreFetchedAsTheViewNeedsThem_data() {
+        QTest::addColumn<bool>("leftBand");
+        QTest::newRow("first field shown at the left") << true;
+        QTest::newRow("first field not shown") << false;
+    }
+    void rowsAreFetchedAsTheViewNeedsThem() {
+        QFETCH(bool, leftBand);
+        // The fixture's grid sums the whole list; this one stands alone.
+        grid.reset();
+        conventions::runQuery(*db.dm->Tbl_RU, {"select * from CARI_KART", "order by ID"});
+        DataGrid plain;
+        if (leftBand)
+            plain.addColumn("ID", "No", 50, GridBand::Left, EditorSpec::number());
+        plain.addColumn("UNVANI", "Ünvanı/Adı", 200);
+        plain.setSearchRowVisible(false);
+        plain.setModel(db.dm->Ds_RU);
+        showGrid(&plain);
+        QTableView *view = plain.view(GridBand::Middle);
+        const int fits = view->viewport()->height() / view->verticalHeader()->defaultSectionSize();
+        QVERIFY(fits > 2);
+        QTRY_VERIFY(plain.visibleRowCount() > fits);
+        QCOMPARE(view->model()->rowCount(), plain.visibleRowCount());
+        QVERIFY(plain.visibleRowCount() < kBulkRows);
+        // Scrolling to the end again and again reaches the last row.
+        for (int i = 0; i < 200 && db.dm->Tbl_RU->canFetchMore(); ++i) {
+            view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(plain.visibleRowCount(), kBulkRows + 5);
+        QCOMPARE(plain.cellText(plain.visibleRowCount() - 1, "UNVANI"), QString("SON KAYIT ZEYNEP"));
     }
 
     void editingInPlaceMovesAndAppends() {

@@ -1,0 +1,232 @@
+#include "ProgramDriver.h"
+
+#include "Fb.h"
+#include "Installation.h"
+#include "MessageBox.h"
+#include "Settings.h"
+#include "SqlHelper.h"
+#include "TFRMANAFORM.h"
+#include "TFrm_Giris.h"
+#include "WindowTest.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+namespace lactora::test {
+
+namespace {
+// Polls until `ready` gives a widget, then runs `act` on it; gives up after ten seconds.
+void whenReady(const std::function<QWidget *()> &ready, const std::function<void(QWidget *)> &act) {
+    auto *timer = new QTimer;
+    auto *tries = new int(0);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, ready, act] {
+        QWidget *w = ready();
+        if (!w && ++*tries < 1000)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        delete tries;
+        if (!w) {
+            qWarning("the expected window did not open");
+            return;
+        }
+        act(w);
+    });
+    timer->start();
+}
+
+QString plain(QString text) {
+    return text.remove(u'&');
+}
+
+DatabaseSettings databaseSettings(const QString &programDir) {
+    return settings::readDatabaseSettings(programDir);
+}
+} // namespace
+
+void typeKeys(const QString &text) {
+    for (const QChar c : text) {
+        QWidget *target = QApplication::focusWidget();
+        if (!target)
+            return;
+        if (c.unicode() < 128)
+            QTest::keyClick(target, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+void pressKey(int key, Qt::KeyboardModifiers modifiers) {
+    if (QWidget *target = QApplication::focusWidget())
+        QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+}
+
+ProgramDriver::ProgramDriver() {
+    InstallOptions o;
+    o.programDir = programDir();
+    o.dbDir = dataDir();
+    o.user = QStringLiteral("DEMO");
+    o.password = QStringLiteral("demo");
+    o.demo = true;
+    QDir().mkpath(o.programDir);
+    QDir().mkpath(o.dbDir);
+    install(o);
+}
+
+ProgramDriver::~ProgramDriver() {
+    program_.reset();
+}
+
+TFRMANAFORM *ProgramDriver::start(const QString &user, const QString &password) {
+    program_ = std::make_unique<Program>(programDir());
+    whenReady([] { return qobject_cast<TFrm_Giris *>(QApplication::activeModalWidget()); },
+              [user, password](QWidget *w) {
+                  auto *login = static_cast<TFrm_Giris *>(w);
+                  QApplication::setActiveWindow(login);
+                  // The demo remembers its login; a person retypes the user and the password.
+                  QTest::mouseClick(login->userField(), Qt::LeftButton);
+                  QTest::keyClick(login->userField(), Qt::Key_A, Qt::ControlModifier);
+                  typeKeys(user);
+                  QTest::keyClick(login->userField(), Qt::Key_Return);
+                  QTest::keyClick(login->passwordField(), Qt::Key_A, Qt::ControlModifier);
+                  login->passwordField()->setFocus();
+                  typeKeys(password);
+                  QTest::mouseClick(login->okButton(), Qt::LeftButton);
+                  if (login->isVisible())
+                      login->reject();
+              });
+    TFRMANAFORM *w = program_->login();
+    if (w)
+        (void)QTest::qWaitForWindowExposed(w);
+    return w;
+}
+
+TFRMANAFORM *ProgramDriver::main() const {
+    return program_ ? program_->mainWindow() : nullptr;
+}
+
+QPushButton *ProgramDriver::button(const QString &caption, const QString &panel) const {
+    TFRMANAFORM *w = main();
+    if (!w)
+        return nullptr;
+    QWidget *scope = w;
+    if (!panel.isEmpty()) {
+        scope = nullptr;
+        for (QLabel *label : w->findChildren<QLabel *>()) {
+            if (label->text() == panel && label->isVisible())
+                scope = label->parentWidget();
+        }
+        if (!scope)
+            return nullptr;
+    }
+    for (QPushButton *b : scope->findChildren<QPushButton *>()) {
+        if (plain(b->text()) == caption && b->isVisible() && b->isEnabled())
+            return b;
+    }
+    return nullptr;
+}
+
+void ProgramDriver::onNextWindow(const std::function<void(QDialog *)> &act) {
+    whenReady(
+        [] {
+            auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            return d && d->isVisible() ? d : nullptr;
+        },
+        [act](QWidget *w) {
+            QPointer<QDialog> dialog = static_cast<QDialog *>(w);
+            QApplication::setActiveWindow(dialog);
+            act(dialog);
+            // A failed check must not leave the test waiting on an open window.
+            if (dialog && dialog->isVisible()) {
+                ui::MessageBox::setTestHandler([](const ui::MessageBox::Shown &) { return QMessageBox::No; });
+                dialog->reject();
+            }
+        });
+}
+
+void ProgramDriver::click(QPushButton *button) {
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void ProgramDriver::choose(QPushButton *button, const QString &item) {
+    QVERIFY(button);
+    QVERIFY2(button->menu(), qPrintable(button->text()));
+    whenReady(
+        [] {
+            auto *m = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            return m && m->isVisible() ? m : nullptr;
+        },
+        [item](QWidget *w) {
+            auto *menu = static_cast<QMenu *>(w);
+            for (QAction *a : menu->actions()) {
+                if (!a->isSeparator() && plain(a->text()) == item) {
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                    return;
+                }
+            }
+            qWarning("no menu item %s", qPrintable(item));
+            menu->close();
+        });
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+QStringList ProgramDriver::itemTexts(QPushButton *button) {
+    QStringList texts;
+    if (button && button->menu()) {
+        for (QAction *a : button->menu()->actions()) {
+            if (!a->isSeparator())
+                texts << plain(a->text());
+        }
+    }
+    return texts;
+}
+
+void ProgramDriver::openDatabase(fb::Connection &c, bool registry) const {
+    const DatabaseSettings s = databaseSettings(programDir());
+    c.open(registry ? settings::registryDatabaseName(s.directory)
+                    : settings::companyDatabaseName(s.directory, QStringLiteral("DEMO")),
+           s.user, s.password);
+}
+
+QVariant ProgramDriver::companyScalar(const QString &sql) const {
+    fb::Connection c;
+    openDatabase(c, false);
+    fb::Transaction t(c);
+    return Sql(c, t).scalar(sql);
+}
+
+void ProgramDriver::companyExec(const QString &sql) const {
+    fb::Connection c;
+    openDatabase(c, false);
+    fb::Transaction t(c);
+    Sql(c, t).exec(sql);
+    t.commit();
+}
+
+QVariant ProgramDriver::registryScalar(const QString &sql) const {
+    fb::Connection c;
+    openDatabase(c, true);
+    fb::Transaction t(c);
+    return Sql(c, t).scalar(sql);
+}
+
+void ProgramDriver::withRegistry(const std::function<void(fb::Connection &)> &write) const {
+    fb::Connection c;
+    openDatabase(c, true);
+    write(c);
+}
+
+QString ProgramDriver::className(const QObject *window) {
+    return window ? QString::fromLatin1(window->metaObject()->className()).section(u':', -1) : QString();
+}
+
+} // namespace lactora::test
