@@ -177,14 +177,20 @@ QWidget *TFRMANAFORM::buildLeftColumn() {
     strip->setPalette(pal);
     auto *sl = new QHBoxLayout(strip);
     sl->setContentsMargins(2, 2, 2, 2);
+    sl->setSpacing(2);
     for (const auto &[name, text] :
          {std::pair{"BtnHesapEkle", "Hesap Ekle"}, std::pair{"BtnHesapDegistir", "Hesap Değiştir"},
           std::pair{"BtnHesapSil", "Hesap Sil"}}) {
         auto *b = new QPushButton(QString::fromUtf8(text), strip);
         b->setObjectName(QString::fromLatin1(name));
+        // The style's own minimum button width would not let three fit in the column: each
+        // needs its caption and a small margin.
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 12);
         connect(b, &QPushButton::clicked, this, [this, b] { runAction(b->objectName()); });
         sl->addWidget(b);
     }
+    // A wider font widens the column rather than cutting the captions.
+    left->setMinimumWidth(std::max(left->minimumWidth(), sl->minimumSize().width()));
     GridCari = new DataGrid(lower);
     GridCari->setObjectName(QStringLiteral("GridCari"));
     auto *ll = new QVBoxLayout(lower);
@@ -350,9 +356,9 @@ void TFRMANAFORM::setupGrids() {
     GridAlis->addColumn(QStringLiteral("AY"), QStringLiteral("Ay"), 28, GridBand::Left);
     GridAlis->addColumn(QStringLiteral("YIL"), QStringLiteral("Yıl"), 35, GridBand::Left);
     GridAlis->addColumn(QStringLiteral("ACIKLAMA"), QStringLiteral("Açıklama"), 183, GridBand::Middle);
-    GridAlis->addColumn(QStringLiteral("MIKTAR"), QStringLiteral("Miktar"), 50, GridBand::Right,
+    // The amounts are wider than the 50 px of narrower fonts, so that thousands fit.
+    GridAlis->addColumn(QStringLiteral("MIKTAR"), QStringLiteral("Miktar"), 70, GridBand::Right,
                         ui::EditorSpec::number(qty));
-    // Wider than the 50 px of narrower fonts, so that thousands fit.
     GridAlis->addColumn(QStringLiteral("GENEL_TOPLAM"), QStringLiteral("Toplam"), 70, GridBand::Right,
                         ui::EditorSpec::number());
     GridAlis->setFooter(QStringLiteral("GUN"), GridAggregate::Count);
@@ -364,7 +370,7 @@ void TFRMANAFORM::setupGrids() {
     GridSatis->addColumn(QStringLiteral("AY"), QStringLiteral("Ay"), 28, GridBand::Left);
     GridSatis->addColumn(QStringLiteral("YIL"), QStringLiteral("Yıl"), 35, GridBand::Left);
     GridSatis->addColumn(QStringLiteral("ACIKLAMA"), QStringLiteral("Açıklama"), 183, GridBand::Middle);
-    GridSatis->addColumn(QStringLiteral("MIKTAR"), QStringLiteral("Miktar"), 50, GridBand::Middle,
+    GridSatis->addColumn(QStringLiteral("MIKTAR"), QStringLiteral("Miktar"), 70, GridBand::Middle,
                          ui::EditorSpec::number(qty));
     GridSatis->addColumn(QStringLiteral("TUTAR"), QStringLiteral("Tutar"), 70, GridBand::Right,
                          ui::EditorSpec::number(tutarFormat_));

@@ -228,7 +228,9 @@ int Dataset::fetchMore(int count) {
     emit rowsAboutToBeInserted(first, first + static_cast<int>(batch.size()) - 1);
     rows_.append(batch);
     emit rowsInserted(first, rowCount() - 1);
-    if (current_ < 0) {
+    // The first rows of an empty result: the first one becomes current. Rows read later
+    // leave a list that deliberately has no current row without one.
+    if (current_ < 0 && first == 0) {
         current_ = 0;
         emit currentRowChanged(current_);
     }
@@ -266,7 +268,7 @@ void Dataset::moveTo(int row) {
 }
 
 void Dataset::setCurrentRow(int row) {
-    if (row < 0 || row >= rowCount() || row == current_)
+    if (row < -1 || row >= rowCount() || row == current_)
         return;
     if (isEditing())
         post();

@@ -86,6 +86,7 @@ public:
     int fieldScale(int field) const;
 
     int currentRow() const { return current_; }
+    // -1 leaves no row current, as for a list whose shown rows were all filtered away.
     void setCurrentRow(int row);
     bool first();
     bool next(); // false past the last row

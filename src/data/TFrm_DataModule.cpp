@@ -132,8 +132,10 @@ TFrm_DataModule::TFrm_DataModule(QObject *parent) : QObject(parent) {
     Tbl_Alis_Liste->setMaster(Tbl_Cari_Liste);
 
     Tbl_Satis = make("Tbl_Satis", Transaction1, lines({"select *", "from satis"}));
+    // Re-read with the names the entry statement joins, so that a changed product or
+    // account is named at once on screen and on the receipt.
     writes(Tbl_Satis, tables::satis(), A::ReadWrite,
-           lines({"select *", "from satis", "where SATIS.ID = :OLD_ID"}));
+           satisEntrySql() << QStringLiteral("where SATIS.ID = :OLD_ID"));
     Tbl_Satis_Liste =
         make("Tbl_Satis_Liste", Transaction,
              QStringList(kSatisListeSelect) << QStringLiteral("ORDER BY satis.cari_kart_id,satis.tarih"));

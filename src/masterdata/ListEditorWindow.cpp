@@ -8,10 +8,13 @@
 #include "TFrm_DataModule.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyle>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace lactora {
@@ -67,9 +70,18 @@ void ListEditorWindow::finishSetup(const QString &firstColumn) {
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Grid, 1);
     layout->addLayout(bar);
-    resize(515, 433);
 
     dataset_->open();
+    // Every column shows whole beside the scroll bar, so the window is wider where the
+    // columns need it.
+    int columns = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Grid);
+    for (ui::GridBand band : {ui::GridBand::Left, ui::GridBand::Middle, ui::GridBand::Right}) {
+        const QTableView *view = Grid->view(band);
+        if (!view->isHidden())
+            columns += view->horizontalHeader()->length() + 2 * view->frameWidth();
+    }
+    const QMargins margins = layout->contentsMargins();
+    resize(std::max(515, columns + margins.left() + margins.right()), 433);
     Grid->setFocus();
     if (!dataset_->isEmpty())
         Grid->focusCell(0, firstColumn_);

@@ -21,7 +21,7 @@ namespace {
 const QString kLocation = QStringLiteral("CARI_GRUP_ID");
 const QString kTitle = QStringLiteral("UNVANI");
 // An optional area code in parentheses, then three digits, a dash and four digits.
-const QString kGsmMask = QStringLiteral("(000)999-9999;_");
+const QString kGsmMask = QStringLiteral("(999)000-0000;_");
 } // namespace
 
 TFrm_Cari_Kart::TFrm_Cari_Kart(AppContext &context, Mode mode, const QVariant &location, QWidget *parent)
@@ -64,7 +64,7 @@ TFrm_Cari_Kart::TFrm_Cari_Kart(AppContext &context, Mode mode, const QVariant &l
     Grid->addRow(QStringLiteral("ADRES_2"), QStringLiteral("Adres Devamı"));
     Grid->addRow(QStringLiteral("TEL_NO_1"), QStringLiteral("Telefon No"));
     Grid->addRow(QStringLiteral("FAKS_NO"), QStringLiteral("Faks No"));
-    Grid->addRow(QStringLiteral("GSM_NO"), QStringLiteral("Gsm No"), EditorSpec::masked(kGsmMask));
+    Grid->addRow(QStringLiteral("GSM_NO"), QStringLiteral("Gsm No"), EditorSpec::phone(kGsmMask));
     Grid->addRow(QStringLiteral("VERGI_DAIRESI"), QStringLiteral("Vergi Dairesi"));
     Grid->addRow(QStringLiteral("VERGI_NO"), QStringLiteral("Vergi No"));
     Grid->addRow(QStringLiteral("EMAIL"), QStringLiteral("E-Mail Adresi"));

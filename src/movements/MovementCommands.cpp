@@ -111,11 +111,6 @@ bool startMovement(AppContext &context, Kind kind, const QVariant &account) {
             conventions::refreshAfterChange(entry);
         }
     }
-    if (!purchaseSide) {
-        // The sale side's re-read brings back the SATIS columns only; read the new row
-        // once with its account, location and product, so that its receipt names them.
-        openByKey(entry, false, entry.value(QStringLiteral("ID")));
-    }
     return true;
 }
 

@@ -271,7 +271,8 @@ void DataGrid::applyColumns() {
         }
         head->layoutSearchEdits();
         view->setVisible(shown > 0 || band == GridBand::Middle);
-        footer(band)->setVisible(anyFooter && view->isVisible());
+        // Not isVisible(): the grid is usually set up before its window is shown.
+        footer(band)->setVisible(anyFooter && !view->isHidden());
     }
     updateBandWidths();
     updateHint();
@@ -483,6 +484,11 @@ void DataGrid::followDataset(int row) {
     const int column = current.isValid() ? current.column() : firstShownColumn();
     const QModelIndex target =
         row >= 0 && column >= 0 ? proxy_->mapFromSource(model_->index(row, column)) : QModelIndex();
+    if (!target.isValid() && row >= 0 && column >= 0 && !current.isValid() && isSearching()) {
+        // The search hides the dataset's row (a list read again under a search text).
+        ensureCurrent();
+        return;
+    }
     if (!target.isValid() || target == current)
         return;
     syncing_ = true;
@@ -492,12 +498,27 @@ void DataGrid::followDataset(int row) {
 
 void DataGrid::ensureCurrent() {
     QItemSelectionModel *selection = bandView(GridBand::Middle)->selectionModel();
-    if (!selection || proxy_->rowCount() == 0)
+    if (!selection)
         return;
+    if (proxy_->rowCount() == 0) {
+        // Nothing shown, nothing current: no action may reach a row that the search hides.
+        Dataset *d = dataset();
+        if (d && d->currentRow() >= 0) {
+            syncing_ = true;
+            MessageBox::guard([d] { d->setCurrentRow(-1); });
+            syncing_ = false;
+        }
+        return;
+    }
     if (!selection->currentIndex().isValid()) {
         selection->setCurrentIndex(proxy_->index(0, std::max(0, firstShownColumn())),
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
+}
+
+bool DataGrid::isSearching() const {
+    return std::any_of(columns_.begin(), columns_.end(),
+                       [](const GridColumn &c) { return !c.search.isEmpty(); });
 }
 
 int DataGrid::firstShownColumn() const {
@@ -676,6 +697,10 @@ void DataGrid::updateFooters() {
         }
         footerTexts_.insert(c.field.toUpper(), text);
         footer(c.band)->setText(c.source, text, c.editing.effectiveAlignment());
+        // A total wider than its column widens the column rather than losing digits.
+        const int needed = footer(c.band)->widthFor(text, c.editing.effectiveAlignment());
+        if (bandView(c.band)->columnWidth(c.source) < needed)
+            bandView(c.band)->setColumnWidth(c.source, needed);
     }
 }
 
@@ -762,6 +787,10 @@ GridDelegate *DataGrid::delegateFor(const QModelIndex &index) const {
 
 QTableView *DataGrid::view(GridBand band) const {
     return bandView(band);
+}
+
+GridFooter *DataGrid::footerBar(GridBand band) const {
+    return footer(band);
 }
 
 } // namespace lactora::ui

@@ -72,6 +72,8 @@ public:
     // Commits the open editor's pending value; false when the dataset refused it.
     bool commitEditor();
     QTableView *view(GridBand band) const;
+    // The footer under a band, where the columns' totals are drawn.
+    GridFooter *footerBar(GridBand band) const;
 
 signals:
     void valueCommitted(const QString &field);
@@ -95,6 +97,7 @@ private:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous);
     void followDataset(int row);
     void ensureCurrent();
+    bool isSearching() const;
     void openEditor(const QModelIndex &index);
     void closeEditor();
     void commitValue(const QModelIndex &index, const QVariant &value);

@@ -4,6 +4,7 @@
 #include "DateEdit.h"
 #include "Decimal.h"
 #include "LookupComboBox.h"
+#include "MaskedEdit.h"
 #include "MemoEdit.h"
 #include "NumberFormat.h"
 #include "PasswordHash.h"
@@ -50,6 +51,12 @@ EditorSpec EditorSpec::masked(const QString &mask) {
     EditorSpec s;
     s.kind = EditorKind::Masked;
     s.inputMask = mask;
+    return s;
+}
+
+EditorSpec EditorSpec::phone(const QString &mask) {
+    EditorSpec s = masked(mask);
+    s.phoneNumber = true;
     return s;
 }
 
@@ -166,14 +173,19 @@ QWidget *EditorSpec::createEditor(QWidget *parent) const {
     default:
         break;
     }
-    auto *e = new QLineEdit(parent);
+    QLineEdit *e = nullptr;
+    if (kind == EditorKind::Masked) {
+        auto *masked = new MaskedEdit(inputMask, parent);
+        masked->setSkipsTrunkPrefix(phoneNumber);
+        e = masked;
+    } else if (kind == EditorKind::Time) {
+        e = new MaskedEdit(QStringLiteral("99:99:99;_"), parent);
+    } else {
+        e = new QLineEdit(parent);
+    }
     e->setFrame(false);
     e->setAlignment(effectiveAlignment());
-    if (kind == EditorKind::Masked)
-        e->setInputMask(inputMask);
-    else if (kind == EditorKind::Time)
-        e->setInputMask(QStringLiteral("99:99:99;_"));
-    else if (kind == EditorKind::Password)
+    if (kind == EditorKind::Password)
         e->setEchoMode(QLineEdit::Password);
     else if (kind == EditorKind::Number)
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9.,]*")), e));

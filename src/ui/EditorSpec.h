@@ -22,6 +22,7 @@ enum class EditorKind { Text, Masked, Date, Time, Number, Lookup, Check, Memo, P
 struct EditorSpec {
     EditorKind kind = EditorKind::Text;
     QString inputMask;                    // Masked: a QLineEdit input mask
+    bool phoneNumber = false;             // Masked: a leading trunk prefix 0 is left out
     const NumberFormat *format = nullptr; // Number: none shows the value with its own scale
     QPointer<Dataset> lookup;             // Lookup: rows to choose from
     QString lookupKey;                    // Lookup: stored field of the lookup rows
@@ -31,6 +32,8 @@ struct EditorSpec {
 
     static EditorSpec text();
     static EditorSpec masked(const QString &mask);
+    // A telephone number in a mask whose area code has no room for the trunk prefix 0.
+    static EditorSpec phone(const QString &mask);
     static EditorSpec date(bool deleteClears = false);
     static EditorSpec time();
     static EditorSpec number(const NumberFormat *format = nullptr);

@@ -5,6 +5,28 @@
 
 namespace lactora::ui {
 
+namespace {
+// Between the cell's frame and its text, on each side.
+constexpr int kPadding = 3;
+
+// Blanks that a pattern puts on the far side of the aligned edge (" ,0" right-aligned)
+// may fall outside the cell; those at the aligned edge keep the number off it.
+QString textToFit(const QString &text, Qt::Alignment alignment) {
+    if (alignment & Qt::AlignRight) {
+        qsizetype i = 0;
+        while (i < text.size() && text.at(i) == u' ')
+            ++i;
+        return text.mid(i);
+    }
+    if (alignment & Qt::AlignHCenter)
+        return text;
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1) == u' ')
+        --n;
+    return text.left(n);
+}
+} // namespace
+
 GridFooter::GridFooter(QHeaderView *header, QWidget *parent) : QWidget(parent), header_(header) {
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
@@ -22,6 +44,10 @@ void GridFooter::clearTexts() {
     update();
 }
 
+int GridFooter::widthFor(const QString &text, Qt::Alignment alignment) const {
+    return fontMetrics().horizontalAdvance(textToFit(text, alignment)) + 2 * kPadding + 1;
+}
+
 QSize GridFooter::sizeHint() const {
     return {0, fontMetrics().height() + 8};
 }
@@ -37,7 +63,13 @@ void GridFooter::paintEvent(QPaintEvent *) {
         p.setPen(palette().color(QPalette::Mid));
         p.drawRect(cell.adjusted(0, 0, -1, -1));
         p.setPen(palette().color(QPalette::ButtonText));
-        p.drawText(cell.adjusted(3, 0, -3, 0), int(it.value().second | Qt::AlignVCenter), it.value().first);
+        // A column narrowed by hand shows that digits are missing rather than hiding them.
+        const QRect inner = cell.adjusted(kPadding, 0, -kPadding, 0);
+        const Qt::Alignment alignment = it.value().second;
+        QString text = it.value().first;
+        if (fontMetrics().horizontalAdvance(text) > inner.width())
+            text = fontMetrics().elidedText(textToFit(text, alignment), Qt::ElideRight, inner.width());
+        p.drawText(inner, int(alignment | Qt::AlignVCenter), text);
     }
 }
 

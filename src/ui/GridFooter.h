@@ -15,6 +15,10 @@ public:
 
     void setText(int logicalIndex, const QString &text, Qt::Alignment alignment);
     void clearTexts();
+    // The text under a column; empty when it has none.
+    QString text(int logicalIndex) const { return texts_.value(logicalIndex).first; }
+    // The column width a text needs to be shown whole in that alignment.
+    int widthFor(const QString &text, Qt::Alignment alignment) const;
     QSize sizeHint() const override;
 
 protected:

@@ -2,16 +2,20 @@
 #include "DataGrid.h"
 #include "Dataset.h"
 #include "DateEdit.h"
+#include "GridFooter.h"
 #include "MessageBox.h"
 #include "TFRMANAFORM.h"
 #include "TFrm_DataModule.h"
 #include "TestInstallation.h"
 #include "TreeList.h"
+#include "WindowTest.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QTableView>
 #include <QtTest>
 
 using namespace lactora;
@@ -55,6 +59,14 @@ private slots:
                           {{"ID", id}, {"T", date}});
         inst->company("insert into SATIS (ID, ISLEM, TARIH, CARI_KART_ID, TUTAR) values (1, 2, '2024-03-10', "
                       "11, 1234.5)");
+        // Account 13 trades in thousands.
+        for (const char *table : {"ALIS", "SATIS"}) {
+            for (const char *values :
+                 {"(30, 2, '2024-03-05', 13, 7501.5, 2500.5)", "(31, 2, '2024-03-06', 13, 11122.2, 3707.4)"})
+                inst->company(
+                    QString("insert into %1 (ID, ISLEM, TARIH, CARI_KART_ID, TUTAR, MIKTAR) values %2")
+                        .arg(table, values));
+        }
         inst->openAll();
         main = new TFRMANAFORM(inst->context());
         main->show();
@@ -143,6 +155,127 @@ private slots:
         QCOMPARE(main->cariGrid()->footerText("UNVANI").trimmed(), QString("1"));
         main->cariGrid()->setSearchText("UNVANI", "");
         QTRY_COMPARE(main->cariGrid()->visibleRowCount(), 4);
+    }
+
+    // Totals in the thousands are shown whole under their columns, and so are the values.
+    void totalsAndValuesFitTheirColumns_data() {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("purchase count") << "GridAlis"
+                                        << "GUN";
+        QTest::newRow("purchase quantity") << "GridAlis"
+                                           << "MIKTAR";
+        QTest::newRow("purchase total") << "GridAlis"
+                                        << "GENEL_TOPLAM";
+        QTest::newRow("sale quantity") << "GridSatis"
+                                       << "MIKTAR";
+        QTest::newRow("sale amount") << "GridSatis"
+                                     << "TUTAR";
+    }
+    void totalsAndValuesFitTheirColumns() {
+        QFETCH(QString, grid);
+        QFETCH(QString, field);
+        selectAccount(13);
+        setRange(QDate(2024, 3, 1), QDate(2024, 3, 31));
+        QTest::mouseClick(main->button("BtnSorgula"), Qt::LeftButton);
+        auto *g = main->findChild<ui::DataGrid *>(grid);
+        QTRY_COMPARE(g->visibleRowCount(), 2);
+        const int column = g->dataset()->fieldIndex(field);
+        for (ui::GridBand band : {ui::GridBand::Left, ui::GridBand::Middle, ui::GridBand::Right}) {
+            QAbstractItemView *view = g->view(band);
+            if (g->view(band)->isColumnHidden(column))
+                continue;
+            const int width = g->view(band)->columnWidth(column);
+            const QString total = g->footerText(field);
+            if (!total.isEmpty()) {
+                ui::GridFooter *footer = g->footerBar(band);
+                QVERIFY(footer->isVisible());
+                QCOMPARE(footer->text(column), total);
+                // Three pixels of padding on each side of the text.
+                QVERIFY2(footer->fontMetrics().horizontalAdvance(total) + 6 <= width,
+                         qPrintable(QString("'%1' in %2 px").arg(total).arg(width)));
+            }
+            QVERIFY2(view->sizeHintForColumn(column) <= width,
+                     qPrintable(QString("%1 px for %2 px").arg(view->sizeHintForColumn(column)).arg(width)));
+            return;
+        }
+        QFAIL("column not shown");
+    }
+
+    // A search that hides every row leaves nothing current: "Sil" says there is nothing to
+    // delete instead of offering a row the list does not show.
+    void deleteAfterASearchThatHidesEveryRow_data() {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("count");
+        QTest::newRow("purchases") << "GridAlis"
+                                   << "BtnAlisSil"
+                                   << "Kayıt bulunumadı !"
+                                   << "select count(*) from ALIS";
+        QTest::newRow("sales") << "GridSatis"
+                               << "BtnSatisSil"
+                               << "Kayıt bulunumadı !"
+                               << "select count(*) from SATIS";
+        QTest::newRow("accounts") << "GridCari"
+                                  << "BtnHesapSil"
+                                  << "Silinecek kayıt bulunumadı !"
+                                  << "select count(*) from CARI_KART";
+    }
+    void deleteAfterASearchThatHidesEveryRow() {
+        QFETCH(QString, grid);
+        QFETCH(QString, button);
+        QFETCH(QString, message);
+        QFETCH(QString, count);
+        selectAccount(13);
+        setRange(QDate(2024, 3, 1), QDate(2024, 3, 31));
+        QTest::mouseClick(main->button("BtnSorgula"), Qt::LeftButton);
+        auto *g = main->findChild<ui::DataGrid *>(grid);
+        QTRY_VERIFY(g->visibleRowCount() > 0);
+        const int before = inst->companyScalar(count).toInt();
+
+        // The user clicks the hint across the search row and types.
+        QLabel *hint = g->searchHintLabel();
+        QVERIFY(hint->isVisible());
+        QTest::mouseClick(hint, Qt::LeftButton, {}, QPoint(4, hint->height() / 2));
+        auto *search = qobject_cast<QLineEdit *>(main->focusWidget());
+        QVERIFY(search);
+        test::typeText(search, "QQQ");
+        QTRY_COMPARE(g->visibleRowCount(), 0);
+        QCOMPARE(g->dataset()->currentRow(), -1);
+
+        // Were a question asked, it would be answered Yes.
+        test::answerBoxes(QMessageBox::Yes);
+        QTest::mouseClick(main->button(button), Qt::LeftButton);
+        const QStringList shown = test::shownTexts();
+        test::answerBoxes(QMessageBox::No);
+        QCOMPARE(shown, QStringList{message});
+        QCOMPARE(inst->companyScalar(count).toInt(), before);
+
+        // Emptied again, the search shows the rows and the first one is current.
+        QTest::keyClick(search, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(search, Qt::Key_Backspace);
+        QTRY_VERIFY(g->visibleRowCount() > 0);
+        QCOMPARE(g->currentVisibleRow(), 0);
+        QVERIFY(g->dataset()->currentRow() >= 0);
+    }
+
+    // The account buttons show their whole captions in the left column.
+    void accountButtonsShowTheirCaptions_data() {
+        QTest::addColumn<QString>("name");
+        for (const char *name : {"BtnHesapEkle", "BtnHesapDegistir", "BtnHesapSil"})
+            QTest::newRow(name) << name;
+    }
+    void accountButtonsShowTheirCaptions() {
+        QFETCH(QString, name);
+        QPushButton *b = main->button(name);
+        QStyleOptionButton option;
+        option.initFrom(b);
+        option.text = b->text();
+        const QRect contents = b->style()->subElementRect(QStyle::SE_PushButtonContents, &option, b);
+        QVERIFY2(b->fontMetrics().horizontalAdvance(b->text()) <= contents.width(),
+                 qPrintable(QString("%1 px for '%2'").arg(contents.width()).arg(b->text())));
+        QVERIFY(b->geometry().right() < b->parentWidget()->width());
     }
 
     void menusHoldTheirItems() {

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStackedWidget>
 
 using namespace lactora;
 using ui::MessageBox;
@@ -192,6 +193,64 @@ private slots:
         QCOMPARE(count("select CARI_GRUP_ID from CARI_KART where ID = 902"), 902);
         QCOMPARE(main->mevkiTree()->currentKey().toInt(), 902);
         QCOMPARE(dm().Tbl_Cari_Liste->value("ID").toInt(), 902);
+    }
+
+    // "Gsm No" reached as a user reaches it takes the digits typed at once: ten digits, or
+    // eleven with the trunk prefix 0, replacing a number stored before.
+    void gsmTypedWhereverTheFieldIsReached_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("reach");
+        QTest::addColumn<QString>("typed");
+        for (const char *stored : {"", "(216)555-0000"}) {
+            for (const char *reach : {"enter", "tab", "click on the row", "click into the field", "home"}) {
+                // A click into a filled field puts the cursor where it was clicked.
+                if (*stored && QByteArray(reach) == "click into the field")
+                    continue;
+                for (const char *typed : {"5321234567", "05321234567"})
+                    QTest::addRow("%s, %s, %s", *stored ? "stored" : "empty", reach, typed)
+                        << stored << reach << typed;
+            }
+        }
+    }
+    void gsmTypedWhereverTheFieldIsReached() {
+        QFETCH(QString, stored);
+        QFETCH(QString, reach);
+        QFETCH(QString, typed);
+        inst->company("update CARI_KART set GSM_NO = :G where ID = 901",
+                      {{"G", stored.isEmpty() ? QVariant() : stored}});
+        QVERIFY(dm().Tbl_Cari_Liste->locate("ID", 901));
+        QString gsm;
+        test::whenModal<TFrm_Cari_Kart>([&](TFrm_Cari_Kart *card) {
+            // The keys go where the focus is, in the window in use.
+            QApplication::setActiveWindow(card);
+            QCOMPARE(QApplication::focusWidget(), card->grid()->editor(card->grid()->rowOf("UNVANI")));
+            ui::PropertyGrid *g = card->grid();
+            const int row = g->rowOf("GSM_NO");
+            const Qt::Key step = reach == "tab" ? Qt::Key_Tab : Qt::Key_Return;
+            if (reach.startsWith("click")) {
+                // The shown value under the editor, clicked near its right end.
+                QWidget *cell = g->editor(row)->parentWidget();
+                QWidget *display = static_cast<QStackedWidget *>(cell)->widget(0);
+                QTest::mouseClick(display, Qt::LeftButton, {},
+                                  QPoint(display->width() - 4, display->height() / 2));
+            } else {
+                for (int i = 0; i < 20 && g->focusedRow() != row; ++i)
+                    QTest::keyClick(QApplication::focusWidget(), step);
+            }
+            QCOMPARE(g->focusedRow(), row);
+            QCOMPARE(QApplication::focusWidget(), g->editor(row));
+            if (reach == "click into the field")
+                QTest::mouseClick(g->editor(row), Qt::LeftButton, {},
+                                  QPoint(g->editor(row)->width() - 4, g->editor(row)->height() / 2));
+            if (reach == "home")
+                QTest::keyClick(g->editor(row), Qt::Key_Home);
+            test::typeText(QApplication::focusWidget(), typed);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            gsm = dm().Tbl_Cari_Kart->value("GSM_NO").toString();
+            click(card, "btnIptal");
+        });
+        press("BtnHesapDegistir");
+        QCOMPARE(gsm, QString("(532)123-4567"));
     }
 
     void emptyListRefusals_data() {

@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "DataGrid.h"
 #include "Dataset.h"
+#include "GridFooter.h"
 #include "LookupComboBox.h"
 #include "TFrm_DataModule.h"
 #include "TFrm_Ozel_Fiyat.h"
@@ -10,7 +11,9 @@
 #include "TestInstallation.h"
 #include "WindowTest.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QTableView>
 
 using namespace lactora;
 using ui::MessageBox;
@@ -185,6 +188,64 @@ private slots:
         key(*w, Qt::Key_F2);
         QCOMPARE(count("select count(*) from OZEL_FIYAT where MEVKI_ID = 902 and STOK_ID = 902"), 2);
         QCOMPARE(inst->companyScalar("select max(FIYAT) from OZEL_FIYAT").toString(), QString("1.750000"));
+    }
+
+    // Opened as the menu opens them, the windows show the count under the list at once,
+    // and the price column shows its longest value and its caption whole, nothing of it
+    // scrolled out of sight.
+    void countAndPricesShownWhenOpened_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("countField");
+        QTest::addColumn<QString>("priceField");
+        QTest::newRow("products") << "TFrm_Stok_Karti"
+                                  << "STOK_ADI"
+                                  << "BIRIM_FIYAT";
+        QTest::newRow("special prices") << "TFrm_Ozel_Fiyat"
+                                        << "MEVKI_ID"
+                                        << "FIYAT";
+    }
+    void countAndPricesShownWhenOpened() {
+        QFETCH(QString, window);
+        QFETCH(QString, countField);
+        QFETCH(QString, priceField);
+        inst->company("update STOK_KART set BIRIM_FIYAT = 123456.78 where ID = 902");
+        inst->company("insert into OZEL_FIYAT (ID, MEVKI_ID, STOK_ID, FIYAT) values (901, 901, 901, 12.5)");
+        inst->company(
+            "insert into OZEL_FIYAT (ID, MEVKI_ID, STOK_ID, FIYAT) values (902, 902, 902, 123456.78)");
+        inst->company("insert into OZEL_FIYAT (ID, MEVKI_ID, STOK_ID, FIYAT) values (903, 901, 903, 9)");
+        std::unique_ptr<ListEditorWindow> w;
+        if (window == "TFrm_Stok_Karti")
+            w = std::make_unique<TFrm_Stok_Karti>(inst->context());
+        else
+            w = std::make_unique<TFrm_Ozel_Fiyat>(inst->context());
+        bool footerShown = false;
+        QString shownCount, longest;
+        int rightEdge = 0, viewWidth = 0, width = 0, valueNeeds = 0, captionNeeds = 0;
+        test::whenModal<ListEditorWindow>([&](ListEditorWindow *shown) {
+            ui::DataGrid *g = shown->grid();
+            ui::GridFooter *footer = g->footerBar(ui::GridBand::Middle);
+            footerShown = footer->isVisible();
+            shownCount = footer->text(g->dataset()->fieldIndex(countField));
+            QTableView *view = g->view(ui::GridBand::Middle);
+            const int column = g->dataset()->fieldIndex(priceField);
+            rightEdge = view->columnViewportPosition(column) + view->columnWidth(column);
+            viewWidth = view->viewport()->width();
+            width = view->columnWidth(column);
+            valueNeeds = static_cast<QAbstractItemView *>(view)->sizeHintForColumn(column);
+            captionNeeds = view->horizontalHeader()->sectionSizeHint(column);
+            for (int r = 0; r < g->visibleRowCount(); ++r)
+                longest = std::max(longest, g->cellText(r, priceField),
+                                   [](const QString &a, const QString &b) { return a.size() < b.size(); });
+            shown->btnIptalClick();
+        });
+        w->exec();
+        QVERIFY(footerShown);
+        QCOMPARE(shownCount, QString("3"));
+        QCOMPARE(longest, QString("123.456,78 "));
+        QVERIFY2(rightEdge <= viewWidth,
+                 qPrintable(QString("ends at %1 of %2 px").arg(rightEdge).arg(viewWidth)));
+        QVERIFY2(valueNeeds <= width, qPrintable(QString("%1 px for %2 px").arg(valueNeeds).arg(width)));
+        QVERIFY2(captionNeeds <= width, qPrintable(QString("%1 px for %2 px").arg(captionNeeds).arg(width)));
     }
 
     void specialPriceOfDeletedLocationShowsEmptyAndGoes() {

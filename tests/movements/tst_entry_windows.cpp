@@ -4,6 +4,7 @@
 #include "Dataset.h"
 #include "DateEdit.h"
 #include "EntryWindow.h"
+#include "LookupComboBox.h"
 #include "MessageBox.h"
 #include "PropertyGrid.h"
 #include "TFRMANAFORM.h"
@@ -85,6 +86,27 @@ class TestEntryWindows : public QObject {
     }
     static QString shown(EntryWindow *w, const QString &field) {
         return w->grid()->displayText(w->grid()->rowOf(field));
+    }
+
+    // Prints the window's receipt and returns it as plain text, exported from the preview;
+    // a PDF export of it goes to `pdfFile` when one is named.
+    QString printReceipt(EntryWindow *w, const QString &pdfFile = {}, bool *pdf = nullptr) {
+        QString text;
+        QTimer::singleShot(0, this, [&] {
+            auto *preview = qobject_cast<rpt::PreviewDialog *>(QApplication::activeModalWidget());
+            if (!preview)
+                return;
+            if (!pdfFile.isEmpty() && pdf)
+                *pdf = rapor->frxReport1.exportTo(rpt::ExportFormat::Pdf, out.filePath(pdfFile));
+            const QString txt = out.filePath("receipt.txt");
+            rapor->frxReport1.exportTo(rpt::ExportFormat::Text, txt);
+            QFile f(txt);
+            f.open(QIODevice::ReadOnly);
+            text = QString::fromUtf8(f.readAll());
+            preview->reject();
+        });
+        w->printButton()->click();
+        return text;
     }
 
     void selectAccount(int id) {
@@ -416,19 +438,7 @@ private slots:
         run("Tekli Alış", [&](EntryWindow *w) {
             walkTo(w, "Miktar");
             typeInto("100");
-            QTimer::singleShot(0, this, [&] {
-                auto *preview = qobject_cast<rpt::PreviewDialog *>(QApplication::activeModalWidget());
-                if (!preview)
-                    return;
-                pdf = rapor->frxReport1.exportTo(rpt::ExportFormat::Pdf, out.filePath("Alis_Fisi.pdf"));
-                const QString txt = out.filePath("Alis_Fisi.txt");
-                rapor->frxReport1.exportTo(rpt::ExportFormat::Text, txt);
-                QFile f(txt);
-                f.open(QIODevice::ReadOnly);
-                text = QString::fromUtf8(f.readAll());
-                preview->reject();
-            });
-            w->printButton()->click();
+            text = printReceipt(w, "Alis_Fisi.pdf", &pdf);
             w->cancelButton()->click();
         });
         QVERIFY(pdf);
@@ -440,6 +450,47 @@ private slots:
         QFile f(out.filePath("Alis_Fisi.pdf"));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.read(5) == "%PDF-");
+    }
+
+    // Another product chosen in the window is named on screen and on the receipt, with the
+    // account it is for.
+    void receiptNamesTheProductChosenInTheWindow_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("purchase") << "Tekli Alış"
+                                  << "İNEK SÜTÜ"
+                                  << "S"
+                                  << "SÜT YEMİ";
+        QTest::newRow("sale") << "Satış"
+                              << "SÜT YEMİ"
+                              << "İ"
+                              << "İNEK SÜTÜ";
+    }
+    void receiptNamesTheProductChosenInTheWindow() {
+        QFETCH(QString, action);
+        QFETCH(QString, before);
+        QFETCH(QString, typed);
+        QFETCH(QString, after);
+        QString shownProduct, stokAdi, text;
+        run(action, [&](EntryWindow *w) {
+            QCOMPARE(shown(w, "STOK_KART_ID"), before);
+            walkTo(w, "Ürün Adı");
+            QVERIFY(qobject_cast<ui::LookupComboBox *>(focused()));
+            // The first letter picks the product from the drop-down, as in any list.
+            keys(typed);
+            enter();
+            shownProduct = shown(w, "STOK_KART_ID");
+            stokAdi = w->grid()->dataset()->value("STOK_ADI").toString();
+            text = printReceipt(w);
+            w->cancelButton()->click();
+        });
+        QCOMPARE(shownProduct, after);
+        QCOMPARE(stokAdi, after);
+        QVERIFY2(text.contains(after), qPrintable(text));
+        QVERIFY2(!text.contains(before), qPrintable(text));
+        QVERIFY2(text.contains("HATİCE ŞAHİN"), qPrintable(text));
     }
 
     // "Toplamlar" sums the selected account over the main window's range.
