@@ -5,20 +5,37 @@
 
 namespace lactora::conventions {
 
+namespace {
+// A write the database refuses leaves nothing behind: the pending change is cancelled, so
+// the row shows what is stored (a started row disappears) and the next action or commit
+// does not meet the refused values again. The statement itself was undone by the engine.
+void postOrCancel(Dataset &dataset) {
+    try {
+        dataset.post();
+    } catch (...) {
+        dataset.cancel();
+        throw;
+    }
+}
+} // namespace
+
 void startRow(Dataset &dataset, const QVariantMap &values) {
     dataset.append();
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         dataset.setValue(it.key(), it.value());
-    dataset.post();
+    postOrCancel(dataset);
 }
 
 void refreshAfterChange(Dataset &dataset) {
-    dataset.refreshRow();
+    if (dataset.isEditing())
+        postOrCancel(dataset);
+    else
+        dataset.refreshRow();
 }
 
 void confirm(Dataset *entry, fb::Transaction &transaction, std::initializer_list<Dataset *> fullRefresh) {
     if (entry && entry->isEditing())
-        entry->post();
+        postOrCancel(*entry);
     transaction.commitRetaining();
     for (Dataset *d : fullRefresh)
         if (d->isOpen())

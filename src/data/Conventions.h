@@ -20,6 +20,8 @@ namespace conventions {
 void startRow(Dataset &dataset, const QVariantMap &values);
 // After a changed value: posts a pending change and re-reads the row.
 void refreshAfterChange(Dataset &dataset);
+// In these and in confirm, a write that fails cancels its pending change before the error
+// goes on: the row shows the stored values again and the dataset is left browsing.
 
 // Confirm: post a pending change, commit the transaction retaining it, then the full
 // refreshes of the lists that show such rows.

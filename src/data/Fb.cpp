@@ -28,7 +28,48 @@ QString statusText(const IStatus *status) {
     return QString::fromUtf8(buf).trimmed();
 }
 
-// Runs a client call and turns its status into an Error.
+// The errors of a status vector with the arguments of each.
+std::vector<StatusEntry> statusEntries(const ISC_STATUS *v) {
+    std::vector<StatusEntry> out;
+    while (v && *v != isc_arg_end) {
+        const ISC_STATUS type = *v++;
+        switch (type) {
+        case isc_arg_gds:
+            out.push_back({*v++, {}});
+            break;
+        case isc_arg_string:
+        case isc_arg_interpreted:
+            if (!out.empty())
+                out.back().arguments.append(QString::fromUtf8(reinterpret_cast<const char *>(*v)));
+            ++v;
+            break;
+        case isc_arg_cstring: {
+            const auto length = static_cast<qsizetype>(*v++);
+            if (!out.empty())
+                out.back().arguments.append(QString::fromUtf8(reinterpret_cast<const char *>(*v), length));
+            ++v;
+            break;
+        }
+        case isc_arg_number:
+            if (!out.empty())
+                out.back().arguments.append(QString::number(*v));
+            ++v;
+            break;
+        default: // an operating system's code, the SQLSTATE
+            ++v;
+        }
+    }
+    return out;
+}
+
+[[noreturn]] void throwStatus(const IStatus *status) {
+    const ISC_STATUS *v = const_cast<IStatus *>(status)->getErrors();
+    FB_SQLSTATE_STRING state{};
+    fb_sqlstate(state, v);
+    throw DbError(statusEntries(v), QString::fromLatin1(state), statusText(status));
+}
+
+// Runs a client call and turns its status into a DbError.
 template <typename F> auto call(F &&f) {
     ThrowStatusWrapper status(master()->getStatus());
     try {
@@ -41,9 +82,8 @@ template <typename F> auto call(F &&f) {
             return r;
         }
     } catch (const FbException &e) {
-        const QString text = statusText(e.getStatus());
         status.dispose();
-        throw Error(text);
+        throwStatus(e.getStatus());
     }
 }
 
@@ -69,6 +109,31 @@ QByteArray dpbFor(const QString &user, const QString &password, bool create) {
 constexpr unsigned kTypeMask = ~1u;
 
 } // namespace
+
+// ---------------------------------------------------------------- DbError
+
+DbError::DbError(std::vector<StatusEntry> status, const QString &sqlState, const QString &engineText)
+    : Error(dbErrorText(dbErrorKind(status)), engineText), status_(std::move(status)),
+      kind_(dbErrorKind(status_)), sqlState_(sqlState) {}
+
+std::vector<StatusCode> DbError::codes() const {
+    std::vector<StatusCode> out;
+    out.reserve(status_.size());
+    for (const StatusEntry &e : status_)
+        out.push_back(e.code);
+    return out;
+}
+
+bool DbError::hasCode(StatusCode code) const {
+    return std::any_of(status_.begin(), status_.end(), [&](const StatusEntry &e) { return e.code == code; });
+}
+
+QStringList DbError::arguments(StatusCode code) const {
+    for (const StatusEntry &e : status_)
+        if (e.code == code)
+            return e.arguments;
+    return {};
+}
 
 // ---------------------------------------------------------------- Connection
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DbErrorText.h"
 #include "Error.h"
 
 #include <QHash>
@@ -26,6 +27,28 @@ namespace lactora::fb {
 class Error : public lactora::Error {
 public:
     using lactora::Error::Error;
+};
+
+// An error the database engine reported. The message is the Turkish sentence for its codes;
+// the engine's own text is the details.
+class DbError : public Error {
+public:
+    DbError(std::vector<StatusEntry> status, const QString &sqlState, const QString &engineText);
+
+    // The codes of the status vector (isc_* of iberror.h), in the engine's order.
+    std::vector<StatusCode> codes() const;
+    bool hasCode(StatusCode code) const;
+    // The text and number arguments of the first entry with that code.
+    QStringList arguments(StatusCode code) const;
+    DbErrorKind kind() const { return kind_; }
+    // Five characters, as the SQL standard classes errors ("23000" ...).
+    const QString &sqlState() const { return sqlState_; }
+    const QString &engineText() const { return details(); }
+
+private:
+    std::vector<StatusEntry> status_;
+    DbErrorKind kind_;
+    QString sqlState_;
 };
 
 class Statement;

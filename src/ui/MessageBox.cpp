@@ -1,5 +1,7 @@
 #include "MessageBox.h"
 
+#include "Error.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <exception>
@@ -16,16 +18,47 @@ QList<MessageBox::Shown> &record() {
     return list;
 }
 
+// A box whose details button (Qt's own, made by setDetailedText) carries our words.
+class Box : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *event) override {
+        QMessageBox::showEvent(event);
+        if (detailsButton_ || detailedText().isEmpty())
+            return;
+        for (QAbstractButton *b : buttons())
+            if (buttonRole(b) == QMessageBox::ActionRole)
+                detailsButton_ = b;
+        if (!detailsButton_)
+            return;
+        // Qt names the button anew on every click; connected after its own handler, ours
+        // has the last word.
+        detailsButton_->setText(MessageBox::detailsButtonText(false));
+        connect(detailsButton_, &QAbstractButton::clicked, this, [this] {
+            open_ = !open_;
+            detailsButton_->setText(MessageBox::detailsButtonText(open_));
+        });
+    }
+
+private:
+    QAbstractButton *detailsButton_ = nullptr;
+    bool open_ = false;
+};
+
 QMessageBox::StandardButton show(QWidget *parent, const MessageBox::Shown &box) {
     if (handler()) {
         record().append(box);
         return handler()(box);
     }
-    QMessageBox mb(box.icon, box.title, box.text, box.buttons, parent);
+    Box mb(box.icon, box.title, box.text, box.buttons, parent);
     for (QAbstractButton *b : mb.buttons())
         b->setText(MessageBox::buttonText(mb.standardButton(b)));
     if (box.defaultButton != QMessageBox::NoButton)
         mb.setDefaultButton(box.defaultButton);
+    if (!box.details.isEmpty())
+        mb.setDetailedText(box.details);
     return static_cast<QMessageBox::StandardButton>(mb.exec());
 }
 } // namespace
@@ -54,42 +87,53 @@ QString MessageBox::buttonText(QMessageBox::StandardButton button) {
 }
 
 void MessageBox::information(QWidget *parent, const QString &text) {
-    show(parent, {QStringLiteral("Bilgi"), text, QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok});
+    show(parent,
+         {QStringLiteral("Bilgi"), text, QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok, {}});
 }
 
 void MessageBox::warning(QWidget *parent, const QString &text, QMessageBox::Icon icon) {
-    show(parent, {QStringLiteral("Uyarı"), text, icon, QMessageBox::Ok, QMessageBox::Ok});
+    show(parent, {QStringLiteral("Uyarı"), text, icon, QMessageBox::Ok, QMessageBox::Ok, {}});
 }
 
 bool MessageBox::confirmDelete(QWidget *parent, const QString &text) {
-    return show(parent, {QStringLiteral("Dikkat"), text, QMessageBox::Warning,
-                         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes}) == QMessageBox::Yes;
+    const QMessageBox::StandardButtons yesNo = QMessageBox::Yes | QMessageBox::No;
+    return show(parent,
+                {QStringLiteral("Dikkat"), text, QMessageBox::Warning, yesNo, QMessageBox::Yes, {}}) ==
+           QMessageBox::Yes;
 }
 
 bool MessageBox::confirmSave(QWidget *parent, const QString &text) {
-    return show(parent, {QStringLiteral("Onay"), text, QMessageBox::Information,
-                         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes}) == QMessageBox::Yes;
+    const QMessageBox::StandardButtons yesNo = QMessageBox::Yes | QMessageBox::No;
+    return show(parent,
+                {QStringLiteral("Onay"), text, QMessageBox::Information, yesNo, QMessageBox::Yes, {}}) ==
+           QMessageBox::Yes;
 }
 
 void MessageBox::notice(QWidget *parent, const QString &text) {
-    show(parent, {programTitle(), text, QMessageBox::NoIcon, QMessageBox::Ok, QMessageBox::Ok});
+    show(parent, {programTitle(), text, QMessageBox::NoIcon, QMessageBox::Ok, QMessageBox::Ok, {}});
 }
 
 QMessageBox::StandardButton MessageBox::ask(QWidget *parent, const QString &title, const QString &text,
                                             QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
                                             QMessageBox::StandardButton defaultButton) {
-    return show(parent, {title, text, icon, buttons, defaultButton});
+    return show(parent, {title, text, icon, buttons, defaultButton, {}});
 }
 
-void MessageBox::showError(const QString &text) {
+QString MessageBox::detailsButtonText(bool open) {
+    return open ? QStringLiteral("Ayrıntıları Gizle") : QStringLiteral("Ayrıntılar");
+}
+
+void MessageBox::showError(const QString &text, const QString &details) {
     show(QApplication::activeWindow(),
-         {programTitle(), text, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok});
+         {programTitle(), text, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok, details});
 }
 
 bool MessageBox::guard(const std::function<void()> &action) {
     try {
         action();
         return true;
+    } catch (const Error &e) {
+        showError(e.message(), e.details());
     } catch (const std::exception &e) {
         showError(QString::fromUtf8(e.what()));
     }

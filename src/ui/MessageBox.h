@@ -19,6 +19,8 @@ public:
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QMessageBox::StandardButtons buttons;
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+        // Shown only on "Ayrıntılar": the database engine's own text behind an error.
+        QString details;
     };
     using Handler = std::function<QMessageBox::StandardButton(const Shown &)>;
 
@@ -39,14 +41,17 @@ public:
                                            QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
                                            QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
-    // The standard error box that ends an action: the program's title, critical icon, OK.
-    static void showError(const QString &text);
-    // Runs an action of the user; an exception ends it and its text goes to the error
-    // box. Returns whether the action finished.
+    // The standard error box that ends an action: the program's title, critical icon, OK;
+    // with details, an "Ayrıntılar" button that unfolds them.
+    static void showError(const QString &text, const QString &details = {});
+    // Runs an action of the user; an exception ends it and its message (and details) go to
+    // the error box. Returns whether the action finished.
     static bool guard(const std::function<void()> &action);
 
     // The text a standard button carries in every box.
     static QString buttonText(QMessageBox::StandardButton button);
+    // The text of the button that unfolds an error's details, and folds them again.
+    static QString detailsButtonText(bool open);
 
     // With a handler set, no box is shown: the handler answers, and each box is recorded.
     static void setTestHandler(Handler handler);

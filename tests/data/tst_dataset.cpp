@@ -283,6 +283,61 @@ private slots:
         conventions::abandon(dm->Tbl_Alis, dm->Transaction1);
     }
 
+    // Post-at-once meets a refusal: the pending change is cancelled, so the row shows what is
+    // stored, the dataset browses, and a later confirm commits only what the database took.
+    void conventionsCancelAWriteTheDatabaseRefuses_data() {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("changed value") << "change";
+        QTest::newRow("confirm") << "confirm";
+    }
+    void conventionsCancelAWriteTheDatabaseRefuses() {
+        QFETCH(QString, step);
+        openEntry();
+        Dataset &entry = *dm->Tbl_Alis;
+        conventions::startRow(
+            entry, {{"TARIH", QDate(2024, 5, 9)}, {"CARI_KART_ID", 10}, {"ISLEM", 1}, {"STOK_KART_ID", 1}});
+        const int id = entry.value("ID").toInt();
+        entry.setValue("MIKTAR", 10);
+        conventions::refreshAfterChange(entry);
+        QSignalSpy changed(&entry, &Dataset::rowChanged);
+        entry.setValue("MIKTAR", QStringLiteral("99999999999999"));
+        try {
+            if (step == "change")
+                conventions::refreshAfterChange(entry);
+            else
+                conventions::confirm(&entry, dm->Transaction1);
+            QFAIL("the database took it");
+        } catch (const fb::DbError &e) {
+            QCOMPARE(e.kind(), fb::DbErrorKind::NumberTooLarge);
+        }
+        QCOMPARE(entry.state(), Dataset::State::Browse);
+        QCOMPARE(entry.value("MIKTAR").value<Decimal>().toString(), QString("10.0000"));
+        QCOMPARE(money(entry.value("TUTAR")), QString("145.00"));
+        QCOMPARE(changed.count(), 2); // the value typed, then the stored one back
+        QCOMPARE(committedScalar(QString("select count(*) from ALIS where ID = %1").arg(id)).toInt(), 0);
+        conventions::confirm(&entry, dm->Transaction1);
+        QCOMPARE(committedScalar(QString("select MIKTAR || ' ' || TUTAR from ALIS where ID = %1").arg(id))
+                     .toString(),
+                 QString("10.0000 145.00"));
+        committed(QString("delete from ALIS where ID = %1").arg(id));
+        entry.close();
+    }
+
+    void startedRowTheDatabaseRefusesIsDropped() {
+        openEntry();
+        Dataset &entry = *dm->Tbl_Alis;
+        try {
+            conventions::startRow(entry, {{"TARIH", QDate(2024, 5, 9)}, {"CARI_KART_ID", 999}, {"ISLEM", 1}});
+            QFAIL("the database took it");
+        } catch (const fb::DbError &e) {
+            QCOMPARE(e.kind(), fb::DbErrorKind::MissingReference);
+        }
+        QCOMPARE(entry.state(), Dataset::State::Browse);
+        QCOMPARE(entry.rowCount(), 0);
+        QCOMPARE(entry.currentRow(), -1);
+        entry.close();
+    }
+
     void lockConflictFailsAtOnceAndLosesNothing() {
         committed("insert into CARI_KART (ID, CARI_GRUP_ID, UNVANI) values (20, 1, 'KİLİT')");
         dm->Transaction1.commitRetaining();
@@ -302,8 +357,8 @@ private slots:
             test::Sql(other, t).exec("update CARI_KART set UNVANI = 'İKİNCİ' where ID = 20");
             QFAIL("no conflict");
         } catch (const fb::Error &e) {
-            QVERIFY2(e.message().contains("lock conflict") || e.message().contains("deadlock"),
-                     qPrintable(e.message()));
+            QVERIFY2(e.details().contains("lock conflict") || e.details().contains("deadlock"),
+                     qPrintable(e.details()));
         }
         QVERIFY2(timer.elapsed() < 5000, "the conflicting write waited");
         t.rollback();

@@ -198,6 +198,54 @@ private slots:
         QVERIFY(!dm().Tbl_Stok_lkp->isOpen());
     }
 
+    // A quantity whose amount the database cannot hold: the Turkish message with the
+    // engine's text behind it, the stored figures shown again, and nothing of it written.
+    void refusedQuantityLeavesTheStoredValues() {
+        QString message, details, afterMiktar, afterTutar, editorText, focusedAfter, movedOnTo;
+        Dataset::State state = Dataset::State::Inactive;
+        int boxesAfterRetry = -1;
+        QVariant id;
+        run("Tekli Alış", [&](EntryWindow *w) {
+            walkTo(w, "Miktar");
+            typeInto("100");
+            QTest::keyClick(focused(), Qt::Key_Up);
+            QCOMPARE(w->grid()->caption(w->grid()->focusedRow()), QString("Miktar"));
+            typeInto("99999999999999");
+            if (MessageBox::shown().size() == 1) {
+                message = MessageBox::shown().first().text;
+                details = MessageBox::shown().first().details;
+            }
+            focusedAfter = w->grid()->caption(w->grid()->focusedRow());
+            afterMiktar = shown(w, "MIKTAR");
+            afterTutar = shown(w, "TUTAR");
+            if (auto *line = qobject_cast<QLineEdit *>(focused()))
+                editorText = line->text();
+            state = dm().Tbl_Alis->state();
+            id = dm().Tbl_Alis->value("ID");
+            // The next step goes on as if nothing had been typed.
+            enter();
+            movedOnTo = w->grid()->caption(w->grid()->focusedRow());
+            w->okButton()->click();
+            boxesAfterRetry = int(MessageBox::shown().size());
+        });
+        QCOMPARE(
+            message,
+            QString("Sayı çok büyük: girilen değer ya da ondan hesaplanan tutar veri tabanına sığmıyor."));
+        QVERIFY2(details.contains("LINE_AMOUNT"), qPrintable(details));
+        QCOMPARE(focusedAfter, QString("Miktar"));
+        QCOMPARE(afterMiktar, QString("100,00 "));
+        QCOMPARE(editorText, QString("100,00"));
+        QCOMPARE(afterTutar, QString("1.250,00 "));
+        QCOMPARE(state, Dataset::State::Browse);
+        QCOMPARE(movedOnTo, QString("Birim"));
+        QCOMPARE(boxesAfterRetry, 1);
+        QCOMPARE(
+            inst->companyScalar(
+                    QString("select MIKTAR || ' ' || GENEL_TOPLAM from ALIS where ID = %1").arg(id.toInt()))
+                .toString(),
+            QString("100.0000 1185.00"));
+    }
+
     void abandonedPurchaseLeavesNoRowAndItsKeyUnused() {
         QVariant first;
         run("Tekli Alış", [&](EntryWindow *w) {

@@ -1,5 +1,6 @@
 // Turkish case folding, the message boxes, Qt's Turkish texts and the drop-down button.
 #include "DropDownButton.h"
+#include "Error.h"
 #include "MessageBox.h"
 #include "Translations.h"
 #include "TurkishCase.h"
@@ -7,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMenu>
+#include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -118,6 +120,63 @@ private slots:
         QCOMPARE(MessageBox::shown().first().text, QString("lock conflict on no wait transaction"));
         QVERIFY(MessageBox::guard([] {}));
         QCOMPARE(MessageBox::shown().size(), 1);
+    }
+
+    void guardShowsTheMessageAndWhatLiesBehindIt_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("details");
+        QTest::newRow("our own message") << 0 << "Bir mevki seçiniz."
+                                         << "";
+        QTest::newRow("a database error") << 1 << "Veri tabanı işlemi yapılamadı."
+                                          << "Integer overflow.\nAt procedure 'LINE_AMOUNT'";
+        QTest::newRow("any other exception") << 2 << "bad_alloc"
+                                             << "";
+    }
+    void guardShowsTheMessageAndWhatLiesBehindIt() {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        QFETCH(QString, details);
+        MessageBox::setTestHandler([](const MessageBox::Shown &) { return Box::Ok; });
+        QVERIFY(!MessageBox::guard([&] {
+            if (kind == 2)
+                throw std::runtime_error(text.toStdString());
+            throw lactora::Error(text, details);
+        }));
+        QCOMPARE(MessageBox::shown().size(), 1);
+        QCOMPARE(MessageBox::shown().first().text, text);
+        QCOMPARE(MessageBox::shown().first().details, details);
+        QCOMPARE(MessageBox::shown().first().icon, Box::Critical);
+    }
+
+    void realErrorBoxUnfoldsTheDetailsOnItsButton() {
+        QStringList captions;
+        QString detailsShown;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            auto *details = box->findChild<QTextEdit *>();
+            QVERIFY(details);
+            QAbstractButton *more = nullptr;
+            for (QAbstractButton *b : box->buttons())
+                if (box->buttonRole(b) == Box::ActionRole)
+                    more = b;
+            QVERIFY(more);
+            QCOMPARE(box->text(), QString("Veri tabanı işlemi yapılamadı."));
+            captions << more->text() << box->button(Box::Ok)->text();
+            QVERIFY(!details->isVisible());
+            more->click();
+            captions << more->text();
+            if (details->isVisible())
+                detailsShown = details->toPlainText();
+            more->click();
+            captions << more->text();
+            box->button(Box::Ok)->click();
+        });
+        MessageBox::showError(QStringLiteral("Veri tabanı işlemi yapılamadı."),
+                              QStringLiteral("Integer overflow.\nAt procedure 'LINE_AMOUNT'"));
+        QCOMPARE(captions, QStringList({"Ayrıntılar", "Tamam", "Ayrıntıları Gizle", "Ayrıntılar"}));
+        QCOMPARE(detailsShown, QString("Integer overflow.\nAt procedure 'LINE_AMOUNT'"));
     }
 
     void realBoxHasTurkishButtons() {
