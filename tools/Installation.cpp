@@ -90,14 +90,26 @@ bool databaseExists(const QString &name, const QString &user, const QString &pas
     }
 }
 
+bool userExists(const QString &registry, const QString &dbUser, const QString &dbPassword,
+                const QString &name) {
+    fb::Connection reg;
+    reg.open(registry, dbUser, dbPassword);
+    fb::Transaction tr(reg);
+    auto st = reg.statement(QStringLiteral("select count(*) from KULLANICI where KULLANICI_ADI = :NAME"), tr);
+    st->setParam(QStringLiteral("NAME"), name);
+    st->execute(tr);
+    return st->value(0).toInt() > 0;
+}
+
 } // namespace installation
 
-QStringList install(const InstallOptions &o, const std::function<void(const QString &)> &progress) {
+InstallReport install(const InstallOptions &o, const std::function<void(const QString &)> &progress) {
     auto say = [&](const QString &s) {
         if (progress)
             progress(s);
     };
-    QStringList skipped;
+    InstallReport report;
+    QStringList &skipped = report.skipped;
     if (o.user.isEmpty())
         throw Error(QStringLiteral("İlk kullanıcının adı boş olamaz."));
     if (o.password.isEmpty())
@@ -110,12 +122,18 @@ QStringList install(const InstallOptions &o, const std::function<void(const QStr
     const QString templ = settings::templateDatabaseName(o.dbDir);
     if (installation::databaseExists(registry, o.dbUser, o.dbPassword)) {
         skipped << QStringLiteral("%1 zaten var; üzerine yazılmadı.").arg(QDir::toNativeSeparators(registry));
+        try {
+            report.userExists = installation::userExists(registry, o.dbUser, o.dbPassword, o.user);
+        } catch (const Error &) {
+        }
     } else {
         say(QStringLiteral("Firma veri tabanı oluşturuluyor: %1").arg(registry));
         schema::createRegistryDatabase(registry, o.dbUser, o.dbPassword);
         fb::Connection reg;
         reg.open(registry, o.dbUser, o.dbPassword);
         installation::addUser(reg, o.user, o.password, o.user);
+        report.created << registry;
+        report.userCreated = true;
     }
 
     if (installation::databaseExists(templ, o.dbUser, o.dbPassword)) {
@@ -133,6 +151,7 @@ QStringList install(const InstallOptions &o, const std::function<void(const QStr
         fb::Connection c;
         c.open(templ, o.dbUser, o.dbPassword);
         installation::writeDefaultDefinitions(c);
+        report.created << templ;
     }
 
     const QString iniPath = settings::dbSettingsPath(o.programDir);
@@ -144,6 +163,7 @@ QStringList install(const InstallOptions &o, const std::function<void(const QStr
         s.user = o.dbUser;
         s.password = o.dbPassword;
         settings::writeDatabaseSettings(o.programDir, s);
+        report.created << iniPath;
     }
 
     if (o.demo) {
@@ -176,9 +196,10 @@ QStringList install(const InstallOptions &o, const std::function<void(const QStr
             if (!QFileInfo::exists(settings::loginSettingsPath(o.programDir)))
                 settings::writeRememberedLogin(o.programDir, true, QStringLiteral("DEMO"), o.user,
                                                o.password);
+            report.created << demoDb;
         }
     }
-    return skipped;
+    return report;
 }
 
 } // namespace lactora

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace lactora {
 
@@ -20,11 +21,23 @@ struct InstallOptions {
     QString dbPassword = QStringLiteral("pinewoods");
 };
 
+// What a run of install() did.
+struct InstallReport {
+    QStringList created; // the files made, by name
+    QStringList skipped; // one sentence for each file that existed and was left alone
+    // The first user is only added to a registry that this run created.
+    bool userCreated = false;
+    // With a registry that existed: whether it has a user of the asked name (unknown when
+    // the registry could not be read).
+    std::optional<bool> userExists;
+};
+
 // Creates what an installation needs: the registry with its first user, the template
 // company database with its definitions row, Db_Ayar.ini and, on request, a demo
 // company. Nothing that exists is replaced; each such file is reported in the result.
 // Throws lactora::Error on failure.
-QStringList install(const InstallOptions &options, const std::function<void(const QString &)> &progress = {});
+InstallReport install(const InstallOptions &options,
+                      const std::function<void(const QString &)> &progress = {});
 
 namespace installation {
 // The definitions row of a new company: stopaj 1, Bağkur 2, borsa 0.2 per cent, the other
@@ -34,6 +47,9 @@ void writeDefaultDefinitions(fb::Connection &company);
 int addUser(fb::Connection &registry, const QString &name, const QString &password, const QString &fullName);
 // Adds a company row; returns the new key.
 int addCompany(fb::Connection &registry, const QString &code, const QString &title, const QString &dataYol);
+// Whether the registry has a user of exactly that name.
+bool userExists(const QString &registry, const QString &dbUser, const QString &dbPassword,
+                const QString &name);
 // Whether a database of that name exists: a local file, or on a server a database that
 // can be attached.
 bool databaseExists(const QString &name, const QString &user, const QString &password);

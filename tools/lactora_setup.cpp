@@ -2,6 +2,7 @@
 // request, a demo company. The first user's password is read from standard input.
 #include "Error.h"
 #include "Installation.h"
+#include "Settings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -10,6 +11,28 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+
+namespace {
+QString userNotCreated(const lactora::InstallOptions &o, const lactora::InstallReport &report) {
+    QString text =
+        QStringLiteral("Kullanıcı %1 oluşturulmadı: firma veri tabanı %2 zaten vardı ve değiştirilmedi.")
+            .arg(o.user, QDir::toNativeSeparators(lactora::settings::registryDatabaseName(o.dbDir)));
+    if (report.userExists == true)
+        text += QStringLiteral(" Bu adla bir kullanıcı orada zaten var; şifresi değiştirilmedi.");
+    else if (report.userExists == false)
+        text += QStringLiteral(" Bu adla bir kullanıcı orada yok; kullanıcılar programda "
+                               "Kullanıcı Tanımları penceresinden eklenir.");
+    if (report.created.isEmpty()) {
+        text += QStringLiteral(" Hiçbir şey oluşturulmadı.");
+    } else {
+        QStringList names;
+        for (const QString &f : report.created)
+            names << QDir::toNativeSeparators(f);
+        text += QStringLiteral(" Oluşturulanlar: %1.").arg(names.join(QStringLiteral(", ")));
+    }
+    return text;
+}
+} // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
@@ -47,9 +70,16 @@ int main(int argc, char **argv) {
     o.demo = p.isSet(demo);
     QTextStream out(stdout);
     try {
-        const QStringList skipped = lactora::install(o, [&](const QString &s) { out << s << Qt::endl; });
-        for (const QString &s : skipped)
+        const lactora::InstallReport report =
+            lactora::install(o, [&](const QString &s) { out << s << Qt::endl; });
+        for (const QString &s : report.skipped)
             out << s << Qt::endl;
+        if (!report.userCreated) {
+            // The user asked for cannot log in with what was given: not a finished installation.
+            out.flush();
+            std::fprintf(stderr, "Hata: %s\n", userNotCreated(o, report).toUtf8().constData());
+            return 1;
+        }
         out << "Kurulum tamam: " << QDir::toNativeSeparators(o.programDir) << Qt::endl;
     } catch (const lactora::Error &e) {
         std::fprintf(stderr, "Hata: %s\n", e.what());

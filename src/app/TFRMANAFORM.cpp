@@ -11,6 +11,7 @@
 #include "Launchers.h"
 #include "MessageBox.h"
 #include "NumberFormat.h"
+#include "ProgramEnd.h"
 #include "TFRMHAKKINDA.h"
 #include "TFrm_DataModule.h"
 #include "TFrm_Tanimlar.h"
@@ -461,18 +462,9 @@ void TFRMANAFORM::closeEvent(QCloseEvent *event) {
             return;
         }
         exitConfirmed_ = true;
-        MessageBox::guard([this] { endRun(); });
+        MessageBox::guard([this] { endRun(context_, PendingEdits::Commit); });
     }
     QWidget::closeEvent(event);
-}
-
-void TFRMANAFORM::endRun() {
-    TFrm_DataModule &dm = *context_.dm;
-    for (Dataset *d : dm.findChildren<Dataset *>())
-        d->close();
-    dm.Transaction1.commit();
-    dm.Transaction.commit();
-    dm.Database.close();
 }
 
 void TFRMANAFORM::btnAyarlarClick() {

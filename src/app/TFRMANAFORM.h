@@ -77,8 +77,6 @@ private:
     void buildMenus();
     void followAccount();
     void notReady();
-    // Ends the run: datasets closed, what is pending committed, the company disconnected.
-    void endRun();
 
     AppContext &context_;
     bool shown_ = false;

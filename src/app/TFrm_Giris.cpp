@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "Artwork.h"
+#include "DatabaseInUse.h"
 #include "Dataset.h"
 #include "Fb.h"
 #include "MessageBox.h"
@@ -123,7 +124,13 @@ void TFrm_Giris::FormShow() {
     // A registry that cannot be opened leaves the company list empty; the error is shown.
     MessageBox::guard([this] {
         context_.database = settings::readDatabaseSettings(context_.programDir);
-        context_.firma->openRegistry(context_.database);
+        try {
+            context_.firma->openRegistry(context_.database);
+        } catch (const fb::Error &e) {
+            if (endIfHeldByAnotherProcess(e, settings::registryDatabaseName(context_.database.directory)))
+                return;
+            throw;
+        }
         Dataset *firmalar = context_.firma->Tbl_Firmalar;
         firmalar->open();
         firmalar->fetchAll();
@@ -199,6 +206,16 @@ bool TFrm_Giris::checkPassword(int userRow) {
     return true;
 }
 
+bool TFrm_Giris::endIfHeldByAnotherProcess(const fb::Error &error, const QString &databaseName) {
+    if (!isHeldByAnotherProcess(error))
+        return false;
+    MessageBox::showError(heldByAnotherProcessMessage(databaseName, context_.programDir));
+    // Queued: called while the window is being shown, before exec() runs its loop.
+    QMetaObject::invokeMethod(
+        this, [this] { done(HeldByAnotherProcess); }, Qt::QueuedConnection);
+    return true;
+}
+
 void TFrm_Giris::cxButton1Click() {
     TFrm_DataModule_Firma &firma = *context_.firma;
     firma.Tbl_Kullanicilar->close();
@@ -227,6 +244,11 @@ void TFrm_Giris::cxButton1Click() {
     try {
         context_.dm->openCompany(context_.database, dataYol);
         mainWindow_ = createMainWindow_ ? createMainWindow_() : nullptr;
+    } catch (const fb::Error &e) {
+        QApplication::restoreOverrideCursor();
+        if (endIfHeldByAnotherProcess(e, settings::companyDatabaseName(context_.database.directory, dataYol)))
+            return;
+        throw;
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;

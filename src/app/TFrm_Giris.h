@@ -11,6 +11,9 @@ class QPushButton;
 namespace lactora {
 
 struct AppContext;
+namespace fb {
+class Error;
+}
 
 // The login window: company code, user name and password checked against the registry,
 // then the company database opened and the main window created.
@@ -19,6 +22,9 @@ class TFrm_Giris : public QDialog {
 public:
     // Makes and shows the main window once the company database is open.
     using MainWindowFactory = std::function<QWidget *()>;
+    // The result of exec() when a database is held by another process: the user was told,
+    // and the program ends.
+    static constexpr int HeldByAnotherProcess = 2;
 
     TFrm_Giris(AppContext &context, MainWindowFactory createMainWindow, QWidget *parent = nullptr);
 
@@ -42,6 +48,9 @@ protected:
 
 private:
     bool checkPassword(int userRow);
+    // Tells the user and closes the window with HeldByAnotherProcess when the error says
+    // that another process holds the database; false for any other error.
+    bool endIfHeldByAnotherProcess(const fb::Error &error, const QString &databaseName);
     void buildUi();
 
     AppContext &context_;

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QTime>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <firebird/Interface.h>
 #include <limits>
@@ -71,6 +72,11 @@ std::vector<StatusEntry> statusEntries(const ISC_STATUS *v) {
 
 // Runs a client call and turns its status into a DbError.
 template <typename F> auto call(F &&f) {
+    // The engine of Firebird 3.0.11 repeats an fstat() of its shared memory files for as long
+    // as errno reads EINTR, whatever fstat() returned: an errno left behind by a signal that
+    // interrupted an earlier system call of this thread (the event loop's poll) would make
+    // the next attach or detach spin for ever.
+    errno = 0;
     ThrowStatusWrapper status(master()->getStatus());
     try {
         if constexpr (std::is_void_v<decltype(f(&status))>) {

@@ -47,8 +47,10 @@ private slots:
         InstallOptions o = options("prog");
         o.demo = true;
         QStringList progress;
-        const QStringList skipped = install(o, [&](const QString &s) { progress << s; });
-        QVERIFY(skipped.isEmpty());
+        const InstallReport report = install(o, [&](const QString &s) { progress << s; });
+        QVERIFY(report.skipped.isEmpty());
+        QVERIFY(report.userCreated);
+        QCOMPARE(report.created.size(), 4);
         QVERIFY(!progress.isEmpty());
 
         const DatabaseSettings s = settings::readDatabaseSettings(o.programDir);
@@ -93,10 +95,13 @@ private slots:
         o.password = "başka";
         const QString demo = settings::companyDatabaseName(o.dbDir, "DEMO");
         const int before = scalar(demo, "select count(*) from ALIS").toInt();
-        const QStringList skipped = install(o);
-        QCOMPARE(skipped.size(), 4);
-        for (const QString &s : skipped)
+        const InstallReport report = install(o);
+        QCOMPARE(report.skipped.size(), 4);
+        for (const QString &s : report.skipped)
             QVERIFY2(s.contains("zaten var"), qPrintable(s));
+        QVERIFY(report.created.isEmpty());
+        QVERIFY(!report.userCreated);
+        QCOMPARE(report.userExists, std::optional<bool>(true));
         QCOMPARE(scalar(demo, "select count(*) from ALIS").toInt(), before);
         const QString hash =
             scalar(settings::registryDatabaseName(o.dbDir), "select SIFRE from KULLANICI").toString();
@@ -133,6 +138,55 @@ private slots:
         p.start(tool, {"--program-dir", prog});
         QVERIFY(p.waitForFinished(60000));
         QVERIFY(p.exitCode() != 0);
+    }
+
+    void toolRunAgainSaysTheUserWasNotCreated_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("another user") << "veli"
+                                      << "Bu adla bir kullanıcı orada yok";
+        QTest::newRow("the same user") << "ali"
+                                       << "Bu adla bir kullanıcı orada zaten var; şifresi değiştirilmedi.";
+    }
+    void toolRunAgainSaysTheUserWasNotCreated() {
+        QFETCH(QString, user);
+        QFETCH(QString, says);
+        if (dbs.serverMode())
+            QSKIP("the tool is exercised with the embedded engine");
+        const QString tool = QDir(QCoreApplication::applicationDirPath()).filePath("../bin/lactora-setup");
+        const QString prog = QDir(dbs.localDir()).filePath("againprog");
+        const QString data = QDir(dbs.localDir()).filePath("againdata");
+        auto run = [&](const QString &name, QProcess &p) {
+            p.start(tool, {"--program-dir", prog, "--db-dir", data, "--user", name});
+            p.write("Parola9\n");
+            p.closeWriteChannel();
+            return p.waitForFinished(60000);
+        };
+        if (!QFileInfo::exists(QDir(data).filePath("FIRMA.FDB"))) {
+            QProcess first;
+            QVERIFY(run("ali", first));
+            QCOMPARE(first.exitCode(), 0);
+        }
+        const QString registry = QDir(data).filePath("FIRMA.FDB");
+        const QString hashBefore =
+            scalar(registry, "select SIFRE from KULLANICI where KULLANICI_ADI = 'ali'").toString();
+
+        QProcess p;
+        QVERIFY(run(user, p));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY2(!out.contains("Kurulum tamam"), qPrintable(out));
+        // The files it left alone are named, as on any run.
+        QCOMPARE(out.count("zaten var; üzerine yazılmadı."), 3);
+        QVERIFY2(err.startsWith(QString("Hata: Kullanıcı %1 oluşturulmadı: firma veri tabanı %2 zaten vardı")
+                                    .arg(user, QDir::toNativeSeparators(registry))),
+                 qPrintable(err));
+        QVERIFY2(err.contains(says), qPrintable(err));
+        QVERIFY2(err.contains("Hiçbir şey oluşturulmadı."), qPrintable(err));
+        QCOMPARE(scalar(registry, "select count(*) from KULLANICI").toInt(), 1);
+        QCOMPARE(scalar(registry, "select SIFRE from KULLANICI where KULLANICI_ADI = 'ali'").toString(),
+                 hashBefore);
     }
 };
 
