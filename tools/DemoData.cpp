@@ -145,7 +145,7 @@ void fillDemoCompany(fb::Connection &company, const DemoOptions &o,
         cari.setParam(QStringLiteral("Y"), name);
         cari.setParam(
             QStringLiteral("GSM"),
-            QStringLiteral("(5%1) %2-%3").arg(30 + pick(70)).arg(100 + pick(900)).arg(1000 + pick(9000)));
+            QStringLiteral("(5%1)%2-%3").arg(30 + pick(70)).arg(100 + pick(900)).arg(1000 + pick(9000)));
         cari.setParam(QStringLiteral("A"),
                       QStringLiteral("%1 Mah. No: %2").arg(kVillages[0]).arg(1 + pick(80)));
         cari.setParam(QStringLiteral("BK"), pick(3) == 0);

@@ -146,7 +146,8 @@ InstallReport install(const InstallOptions &o, const std::function<void(const QS
             if (!server)
                 throw;
             throw Error(QStringLiteral("%1\nSunucudaki Bos_Data dizini var ve sunucu oraya yazabiliyor mu?")
-                            .arg(e.message()));
+                            .arg(e.message()),
+                        e.details());
         }
         fb::Connection c;
         c.open(templ, o.dbUser, o.dbPassword);

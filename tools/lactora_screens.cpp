@@ -118,6 +118,9 @@ int main(int argc, char **argv) {
         ok &= screens::save(&about, out);
     } catch (const Error &e) {
         std::fprintf(stderr, "Hata: %s\n", e.what());
+        // A command line has room for the engine's own words too.
+        if (!e.details().isEmpty())
+            std::fprintf(stderr, "%s\n", e.details().toUtf8().constData());
         return 1;
     }
     return ok ? 0 : 1;

@@ -83,6 +83,9 @@ int main(int argc, char **argv) {
         out << "Kurulum tamam: " << QDir::toNativeSeparators(o.programDir) << Qt::endl;
     } catch (const lactora::Error &e) {
         std::fprintf(stderr, "Hata: %s\n", e.what());
+        // A command line has room for the engine's own words too.
+        if (!e.details().isEmpty())
+            std::fprintf(stderr, "%s\n", e.details().toUtf8().constData());
         return 1;
     }
     return 0;
