@@ -10,7 +10,10 @@ prog="$PWD/build/bin"
 data="$PWD/build/demo-data"
 if [ ! -f "$prog/Ayarlar/Db_Ayar.ini" ]; then
   # The demo login: user DEMO, password demo.
-  echo "demo" | "$prog/lactora-setup" --program-dir "$prog" --db-dir "$data" --user DEMO --demo
+  # A demo-data folder kept from an earlier build already holds the user: the tool says
+  # so and fails, and the settings file it wrote is all that was missing.
+  echo "demo" | "$prog/lactora-setup" --program-dir "$prog" --db-dir "$data" --user DEMO --demo ||
+    [ -f "$prog/Ayarlar/Db_Ayar.ini" ]
 fi
 if [ -x "$prog/lactora" ]; then
   exec "$prog/lactora"
