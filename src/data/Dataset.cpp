@@ -41,6 +41,7 @@ fb::Statement &Dataset::statement(Stmt kind) {
     if (ownGeneration_ != conn.generation()) {
         for (auto &p : own_)
             p.reset();
+        updates_.clear();
         ownGeneration_ = conn.generation();
     }
     auto &slot = own_[static_cast<int>(kind)];
@@ -415,12 +416,64 @@ void Dataset::post() {
     if (!isEditing())
         return;
     requireTable(true);
-    fb::Statement &st = statement(state_ == State::Insert ? Stmt::Insert : Stmt::Update);
-    writeRow(st, current_);
-    st.execute(transaction_);
+    if (state_ == State::Insert) {
+        fb::Statement &st = statement(Stmt::Insert);
+        writeRow(st, current_);
+        st.execute(transaction_);
+    } else if (!writeChanges()) {
+        rowChangedElsewhere(false);
+    }
     backup_.clear();
     setState(State::Browse);
     reread(current_);
+}
+
+bool Dataset::writeChanges() {
+    QStringList changed;
+    for (const QString &c : table_->columns) {
+        const int f = fieldIndex(c);
+        if (c != table_->key && f >= 0 && !sameValue(rows_[current_][f], backup_.value(f)))
+            changed << c;
+    }
+    if (changed.isEmpty())
+        return true;
+    auto &cached = updates_[changed.join(u',')];
+    if (!cached)
+        cached = std::make_shared<fb::Statement>(transaction_.connection(), transaction_,
+                                                 table_->updateSql(changed));
+    fb::Statement &st = *cached;
+    st.clearParams();
+    st.setParam(table_->oldKeyParam(), oldKey_);
+    for (const QString &c : changed) {
+        const int f = fieldIndex(c);
+        st.setParam(c, rows_[current_][f]);
+        st.setParam(QStringLiteral("OLD_") + c, backup_.value(f));
+    }
+    st.execute(transaction_);
+    return st.affectedRows() > 0;
+}
+
+void Dataset::rowChangedElsewhere(bool deleting) {
+    fb::Statement exists(transaction_.connection(), transaction_, table_->existsSql());
+    exists.setParam(table_->oldKeyParam(), deleting ? keyValue(current_) : oldKey_);
+    exists.open(transaction_);
+    const bool found = exists.fetch();
+    exists.closeCursor();
+    if (state_ == State::Edit)
+        cancel();
+    const int r = current_;
+    if (found) {
+        reread(r);
+        throw fb::Error(QStringLiteral("Bu kayıt, siz açtıktan sonra başka bir kullanıcı tarafından "
+                                       "değiştirilmiş. Kaydın şimdiki hali gösteriliyor; değişikliğinizi "
+                                       "yeniden yapabilirsiniz."));
+    }
+    emit rowAboutToBeRemoved(r);
+    rows_.remove(r);
+    emit rowRemoved(r);
+    current_ = std::min(r, rowCount() - 1);
+    emit currentRowChanged(current_);
+    throw fb::Error(QStringLiteral("Bu kayıt başka bir kullanıcı tarafından silinmiş."));
 }
 
 bool Dataset::reread(int row) {
@@ -493,6 +546,8 @@ void Dataset::remove() {
     st.clearParams();
     st.setParam(table_->oldKeyParam(), keyValue(current_));
     st.execute(transaction_);
+    if (st.affectedRows() == 0)
+        rowChangedElsewhere(true);
     const int r = current_;
     emit rowAboutToBeRemoved(r);
     rows_.remove(r);

@@ -129,6 +129,11 @@ private:
     int keyField() const;
     void requireTable(bool forWrite) const;
     void writeRow(fb::Statement &st, int row) const;
+    // Writes the changed columns of the row being edited; false when another user changed
+    // one of them or deleted the row since it was read.
+    bool writeChanges();
+    // After a write that found the row changed or gone: shows what is stored now and says so.
+    [[noreturn]] void rowChangedElsewhere(bool deleting);
     bool reread(int row);
     void setState(State s);
     enum class Stmt { Generator, Insert, Update, Delete, Refresh, Count };
@@ -150,6 +155,7 @@ private:
     QString preparedText_;
     int preparedGeneration_ = -1;
     std::shared_ptr<fb::Statement> own_[static_cast<int>(Stmt::Count)];
+    QHash<QString, std::shared_ptr<fb::Statement>> updates_; // by the changed columns
     int ownGeneration_ = -1;
     bool cursorOpen_ = false;
     const fb::Statement *fieldsOf_ = nullptr;

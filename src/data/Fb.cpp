@@ -606,6 +606,7 @@ void Statement::execute(Transaction &tr) {
     call([&](ThrowStatusWrapper *st) {
         stmt_->execute(st, t, inMeta_, inBuf_.data(), outMeta_, outBuf_.empty() ? nullptr : outBuf_.data());
     });
+    affected_ = isSelect_ ? 0 : call([&](ThrowStatusWrapper *st) { return stmt_->getAffectedRecords(st); });
     hasRow_ = !columns_.empty();
     cursorTr_ = &tr;
 }

@@ -147,6 +147,8 @@ public:
 
     // Runs a statement without a cursor; a singleton select fills the current row.
     void execute(Transaction &tr);
+    // Rows the last execute inserted, updated or deleted.
+    quint64 affectedRows() const { return affected_; }
     // Opens the cursor of a select; rows are then fetched one by one.
     void open(Transaction &tr);
     bool fetch(); // false at the end; the cursor is then closed
@@ -181,6 +183,7 @@ private:
     std::vector<unsigned char> inBuf_, outBuf_;
     bool isSelect_ = false;
     bool hasRow_ = false;
+    quint64 affected_ = 0;
 };
 
 } // namespace lactora::fb

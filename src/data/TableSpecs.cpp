@@ -18,6 +18,20 @@ QString TableSpec::updateSql() const {
     return QStringLiteral("update %1 set %2 where %3 = :%4").arg(table, sets.join(u','), key, oldKeyParam());
 }
 
+QString TableSpec::updateSql(const QStringList &changed) const {
+    QStringList sets, checks;
+    for (const QString &c : changed) {
+        sets << QStringLiteral("%1 = :%1").arg(c);
+        checks << QStringLiteral(" and %1 is not distinct from :OLD_%1").arg(c);
+    }
+    return QStringLiteral("update %1 set %2 where %3 = :%4%5")
+        .arg(table, sets.join(u','), key, oldKeyParam(), checks.join(QString()));
+}
+
+QString TableSpec::existsSql() const {
+    return QStringLiteral("select 1 from %1 where %2 = :%3").arg(table, key, oldKeyParam());
+}
+
 QString TableSpec::deleteSql() const {
     return QStringLiteral("delete from %1 where %2 = :%3").arg(table, key, oldKeyParam());
 }

@@ -15,6 +15,10 @@ struct TableSpec {
 
     QString insertSql() const;
     QString updateSql() const; // every column but the key, for the row whose key was OLD_<key>
+    // Only the given columns, and only while each still holds the value it had when the
+    // row was read (OLD_<column>): another user's change since then is not overwritten.
+    QString updateSql(const QStringList &changed) const;
+    QString existsSql() const; // one row when the row whose key is OLD_<key> exists
     QString deleteSql() const;
     QString oldKeyParam() const { return QStringLiteral("OLD_") + key; }
 };

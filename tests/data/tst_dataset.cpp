@@ -368,6 +368,95 @@ private slots:
         dm->Tbl_Cari_Kart->close();
     }
 
+    // Another desktop changes the row after this one read it: what it changed survives, a
+    // change of the same column is refused with a message and the stored value shown, a
+    // row deleted meanwhile is said to be gone. Never a silent loss.
+    void changesOfAnotherUserAreNotLost_data() {
+        QTest::addColumn<QString>("otherWrite");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("other column: both kept") << "update ALIS set BIRIM_FIYAT = 20 where ID = 900"
+                                                 << "MIKTAR" << QVariant(3) << ""
+                                                 << "3.0000 20.000000 60.00 notu";
+        QTest::newRow("same column: refused, theirs shown")
+            << "update ALIS set MIKTAR = 7 where ID = 900"
+            << "MIKTAR" << QVariant(3)
+            << "Bu kayıt, siz açtıktan sonra başka bir kullanıcı tarafından değiştirilmiş. Kaydın şimdiki "
+               "hali gösteriliyor; değişikliğinizi yeniden yapabilirsiniz."
+            << "7.0000 14.500000 101.50 notu";
+        QTest::newRow("notes changed meanwhile")
+            << "update ALIS set NOTLAR = 'onların notu' where ID = 900"
+            << "NOTLAR" << QVariant("benim notum")
+            << "Bu kayıt, siz açtıktan sonra başka bir kullanıcı tarafından değiştirilmiş. Kaydın şimdiki "
+               "hali gösteriliyor; değişikliğinizi yeniden yapabilirsiniz."
+            << "2.0000 14.500000 29.00 onların notu";
+        QTest::newRow("deleted meanwhile")
+            << "delete from ALIS where ID = 900"
+            << "MIKTAR" << QVariant(3) << "Bu kayıt başka bir kullanıcı tarafından silinmiş."
+            << "";
+    }
+    void changesOfAnotherUserAreNotLost() {
+        QFETCH(QString, otherWrite);
+        QFETCH(QString, field);
+        QFETCH(QVariant, typed);
+        QFETCH(QString, message);
+        QFETCH(QString, stored);
+        committed("delete from ALIS where ID = 900");
+        committed("insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID, STOK_KART_ID, MIKTAR, NOTLAR) "
+                  "values (900, 1, '2024-06-01', 10, 1, 2, 'notu')");
+        dm->Transaction1.commitRetaining();
+        openEntry();
+        Dataset *alis = dm->Tbl_Alis;
+        alis->setSql({"select * from ALIS where ID = 900"});
+        alis->open();
+        QCOMPARE(alis->rowCount(), 1);
+        committed(otherWrite);
+        alis->setValue(field, typed);
+        QString said;
+        try {
+            conventions::confirm(alis, dm->Transaction1);
+        } catch (const Error &e) {
+            said = e.message();
+        }
+        QCOMPARE(said, message);
+        QVERIFY(!alis->isEditing());
+        dm->Transaction1.commitRetaining();
+        const QVariant row = committedScalar("select MIKTAR || ' ' || BIRIM_FIYAT || ' ' || TUTAR || ' ' || "
+                                             "cast(NOTLAR as varchar(100)) from ALIS where ID = 900");
+        QCOMPARE(row.isNull() ? QString() : row.toString(), stored);
+        if (!stored.isEmpty()) {
+            // What the window shows is what is stored.
+            QCOMPARE(alis->value("MIKTAR").value<Decimal>().toString(), stored.section(' ', 0, 0));
+            QCOMPARE(alis->value("NOTLAR").toString(), stored.section(' ', 3));
+        } else {
+            QCOMPARE(alis->rowCount(), 0);
+        }
+        alis->close();
+    }
+
+    // Deleting a row another desktop deleted first says so and drops it from the list.
+    void deletingARowDeletedMeanwhileSaysSo() {
+        committed("insert into CARI_KART (ID, CARI_GRUP_ID, UNVANI) values (30, 1, 'SİLİNECEK')");
+        dm->Tbl_Cari_Kart->close();
+        dm->Tbl_Cari_Kart->open();
+        QVERIFY(dm->Tbl_Cari_Kart->locate("ID", 30));
+        const int before = dm->Tbl_Cari_Kart->rowCount();
+        committed("delete from CARI_KART where ID = 30");
+        QString said;
+        try {
+            dm->Tbl_Cari_Kart->remove();
+        } catch (const Error &e) {
+            said = e.message();
+        }
+        QCOMPARE(said, QString("Bu kayıt başka bir kullanıcı tarafından silinmiş."));
+        QCOMPARE(dm->Tbl_Cari_Kart->rowCount(), before - 1);
+        QVERIFY(!dm->Tbl_Cari_Kart->locate("ID", 30));
+        dm->Transaction1.commitRetaining();
+        dm->Tbl_Cari_Kart->close();
+    }
+
     void probeAndReportQuery() {
         QVERIFY(conventions::probe(*dm->Tbl_Tmp, "select * from CARI_KART WHERE CARI_GRUP_ID=:PR_ID", 1));
         QVERIFY(!conventions::probe(*dm->Tbl_Tmp, "select * from MEVKI WHERE PR_PARENT=:PARENT", 2));
