@@ -2,6 +2,10 @@
 
 #include "MovementCommands.h"
 #include "TFRMANAFORM.h"
+#include "TFrm_Toplu_Alis.h"
+#include "TFrm_Toplu_Odeme.h"
+
+#include <memory>
 
 namespace lactora::launch {
 
@@ -20,6 +24,14 @@ bool movements(TFRMANAFORM &main, const QString &key) {
             movements::newMovement(context, kind, &main);
             return true;
         }
+    }
+    if (key == QStringLiteral("Toplu Alış")) {
+        std::make_unique<TFrm_Toplu_Alis>(context, &main)->exec();
+        return true;
+    }
+    if (key == QStringLiteral("Toplu Ödeme")) {
+        std::make_unique<TFrm_Toplu_Odeme>(context, &main)->exec();
+        return true;
     }
     if (key == QLatin1String("BtnAlisDegistir") || key == QLatin1String("BtnSatisDegistir")) {
         movements::changeCurrent(

@@ -59,16 +59,61 @@ void DatasetModel::setHeader(const QString &field, const QString &caption) {
     resolveFields();
 }
 
+void DatasetModel::addComputedColumn(const QString &name, std::function<QVariant(int)> value) {
+    beginResetModel();
+    for (qsizetype i = 0; i < computed_.size(); ++i) {
+        if (computed_[i].first.compare(name, Qt::CaseInsensitive) == 0)
+            computed_.removeAt(i--);
+    }
+    computed_.append({name.toUpper(), std::move(value)});
+    endResetModel();
+}
+
+void DatasetModel::clearComputedColumns() {
+    if (computed_.isEmpty())
+        return;
+    beginResetModel();
+    computed_.clear();
+    endResetModel();
+}
+
+int DatasetModel::fieldCount() const {
+    return dataset_ ? static_cast<int>(dataset_->fieldNames().size()) : 0;
+}
+
+int DatasetModel::columnOf(const QString &name) const {
+    if (!dataset_)
+        return -1;
+    const int f = dataset_->fieldIndex(name);
+    if (f >= 0)
+        return f;
+    for (qsizetype i = 0; i < computed_.size(); ++i) {
+        if (computed_[i].first.compare(name, Qt::CaseInsensitive) == 0)
+            return fieldCount() + static_cast<int>(i);
+    }
+    return -1;
+}
+
 int DatasetModel::rowCount(const QModelIndex &parent) const {
     return parent.isValid() || !dataset_ ? 0 : dataset_->rowCount();
 }
 
 int DatasetModel::columnCount(const QModelIndex &parent) const {
-    return parent.isValid() || !dataset_ ? 0 : static_cast<int>(dataset_->fieldNames().size());
+    // Computed columns follow the fields once the dataset knows them.
+    return parent.isValid() || !dataset_ || fieldCount() == 0
+               ? 0
+               : fieldCount() + static_cast<int>(computed_.size());
+}
+
+QVariant DatasetModel::valueAt(int row, int column) const {
+    const int extra = column - fieldCount();
+    if (extra >= 0)
+        return extra < computed_.size() ? computed_[extra].second(row) : QVariant();
+    return dataset_->value(row, column);
 }
 
 QString DatasetModel::displayText(int row, int column) const {
-    const QVariant v = dataset_->value(row, column);
+    const QVariant v = valueAt(row, column);
     if (v.isNull())
         return {};
     if (const NumberFormat *f = formats_.value(column, nullptr))
@@ -95,9 +140,11 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const {
     case Qt::DisplayRole:
         return displayText(index.row(), index.column());
     case Qt::EditRole:
-        return dataset_->value(index.row(), index.column());
+        return valueAt(index.row(), index.column());
+    case Qt::BackgroundRole:
+        return cellBackground_ ? cellBackground_(index.row(), index.column()) : QVariant();
     case Qt::TextAlignmentRole: {
-        const QVariant v = dataset_->value(index.row(), index.column());
+        const QVariant v = valueAt(index.row(), index.column());
         const bool numeric = v.metaType() == QMetaType::fromType<Decimal>() || v.typeId() == QMetaType::Int ||
                              v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double;
         return numeric ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
@@ -112,11 +159,13 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
         return {};
     if (orientation == Qt::Vertical)
         return section + 1;
+    if (section >= fieldCount())
+        return computed_.value(section - fieldCount()).first;
     return headers_.value(section, dataset_->fieldNames().value(section));
 }
 
 bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int role) {
-    if (!dataset_ || !index.isValid() || role != Qt::EditRole || !editable_)
+    if (!dataset_ || !index.isValid() || role != Qt::EditRole || !editable_ || index.column() >= fieldCount())
         return false;
     dataset_->setCurrentRow(index.row());
     dataset_->setValue(index.column(), value);
@@ -125,7 +174,8 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
 
 Qt::ItemFlags DatasetModel::flags(const QModelIndex &index) const {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (editable_)
+    if (editable_ && index.column() < fieldCount() &&
+        (!cellEditable_ || cellEditable_(index.row(), index.column())))
         f |= Qt::ItemIsEditable;
     return f;
 }

@@ -2,7 +2,10 @@
 
 #include <QAbstractTableModel>
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QPointer>
+#include <functional>
 
 #include "Dataset.h"
 
@@ -22,6 +25,23 @@ public:
     void setFieldFormat(const QString &field, const NumberFormat *format);
     void setHeader(const QString &field, const QString &caption);
     void setEditable(bool editable) { editable_ = editable; }
+    // Narrows editing to the cells for which `editable` holds (row and column of the
+    // dataset); none: every cell of an editable model.
+    void setCellEditable(std::function<bool(int row, int column)> editable) {
+        cellEditable_ = std::move(editable);
+    }
+
+    // A read-only column after the dataset's fields that no statement reads: its value
+    // on a row of the dataset comes from `value`. Replaces one of the same name.
+    void addComputedColumn(const QString &name, std::function<QVariant(int row)> value);
+    void clearComputedColumns();
+    // The model column of a field or a computed column; -1 when there is none.
+    int columnOf(const QString &name) const;
+    // The background of a cell (row and column of the model); an invalid value leaves the
+    // view's own. None: every cell has the view's own.
+    void setCellBackground(std::function<QVariant(int row, int column)> background) {
+        cellBackground_ = std::move(background);
+    }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -42,6 +62,11 @@ private:
     QHash<QString, const NumberFormat *> pendingFormats_;
     QHash<QString, QString> pendingHeaders_;
     bool editable_ = false;
+    std::function<bool(int, int)> cellEditable_;
+    std::function<QVariant(int, int)> cellBackground_;
+    QList<QPair<QString, std::function<QVariant(int)>>> computed_;
+    int fieldCount() const;
+    QVariant valueAt(int row, int column) const;
     void resolveFields();
 };
 

@@ -248,7 +248,7 @@ void DataGrid::applyColumns() {
     Dataset *d = dataset();
     bool anyFooter = false;
     for (GridColumn &c : columns_) {
-        c.source = d ? d->fieldIndex(c.field) : -1;
+        c.source = d && model_ ? model_->columnOf(c.field) : -1;
         anyFooter = anyFooter || c.aggregate != GridAggregate::None;
     }
     const int count = proxy_->columnCount();
@@ -439,6 +439,9 @@ void DataGrid::openEditor(const QModelIndex &index) {
     if (QWidget *editor = view->indexWidget(index)) {
         if (view->hasFocus() || (QApplication::focusWidget() && isAncestorOf(QApplication::focusWidget())))
             editor->setFocus();
+        // What is typed into a cell just reached replaces its value.
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->selectAll();
     }
 }
 
@@ -452,8 +455,15 @@ void DataGrid::closeEditor() {
     editorIndex_ = QPersistentModelIndex();
     if (!index.isValid())
         return;
-    if (const GridColumn *c = proxy_->columnAt(proxy_->mapToSource(index).column()))
+    if (const GridColumn *c = proxy_->columnAt(proxy_->mapToSource(index).column())) {
+        // The keyboard stays in the grid: a focused editor that is closed would otherwise
+        // hand the focus on as a Tab, and the view would move its current cell once more.
+        QWidget *editor = bandView(c->band)->indexWidget(index);
+        QWidget *focus = QApplication::focusWidget();
+        if (editor && focus && (focus == editor || editor->isAncestorOf(focus)))
+            bandView(c->band)->setFocus();
         bandView(c->band)->closePersistentEditor(index);
+    }
 }
 
 void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &) {
@@ -551,17 +561,23 @@ bool DataGrid::moveCell(int step) {
     const auto at = std::find(order.begin(), order.end(), current.column());
     if (at == order.end() || order.empty())
         return false;
-    int position = static_cast<int>(at - order.begin()) + step;
+    int position = static_cast<int>(at - order.begin());
     int row = current.row();
-    if (position >= static_cast<int>(order.size())) {
-        position = 0;
-        ++row;
-    } else if (position < 0) {
-        position = static_cast<int>(order.size()) - 1;
-        --row;
+    // Cells that a row does not let the user change are passed over.
+    for (std::size_t tries = 0; tries <= 2 * order.size(); ++tries) {
+        position += step;
+        if (position >= static_cast<int>(order.size())) {
+            position = 0;
+            ++row;
+        } else if (position < 0) {
+            position = static_cast<int>(order.size()) - 1;
+            --row;
+        }
+        if (row < 0 || row >= proxy_->rowCount())
+            return false;
+        if (proxy_->flags(proxy_->index(row, order[position])) & Qt::ItemIsEditable)
+            break;
     }
-    if (row < 0 || row >= proxy_->rowCount())
-        return false;
     if (!commitEditor())
         return false;
     bandView(GridBand::Middle)

@@ -177,6 +177,8 @@ private slots:
         row("Tahsilat", "Ekle", kAlisPanel, "Tahsilat", "TFrm_Tahsilat", "Kayıt Bilgileri");
         row("Satış", "Ekle", kSatisPanel, "Satış", "TFrm_Satis", "Kayıt Bilgileri");
         row("Ödeme", "Ekle", kSatisPanel, "Ödeme", "TFrm_Odeme", "Kayıt Bilgileri");
+        row("Toplu Alış", "Ekle", kAlisPanel, "Toplu Alış", "TFrm_Toplu_Alis", "Toplu Alış İşlemleri");
+        row("Toplu Ödeme", "Ekle", kSatisPanel, "Toplu Ödeme", "TFrm_Toplu_Odeme", "Toplu Ödeme İşlemleri");
         row("Ayarlar", "Ayarlar", "", "", "TFrm_Tanimlar", "Tanımlar");
         row("Hakkında", "Hakkında", "", "", "TFRMHAKKINDA", "Hakkında");
         row("Hesap Ekle", "Hesap Ekle", "", "", "TFrm_Cari_Kart", "Cari Hesap Kartı");
@@ -218,8 +220,6 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("panel");
         QTest::addColumn<QString>("item");
-        QTest::newRow("Toplu Alış") << "Ekle" << kAlisPanel << "Toplu Alış";
-        QTest::newRow("Toplu Ödeme") << "Ekle" << kSatisPanel << "Toplu Ödeme";
         QTest::newRow("Genel Durum Raporu") << "Yazdır"
                                             << ""
                                             << "Genel Durum Raporu";
