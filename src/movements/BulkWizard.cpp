@@ -50,7 +50,8 @@ BulkWizard::BulkWizard(AppContext &context, const Setup &setup, QWidget *parent)
     // Esc is the cancel path wherever the keyboard is, the grid's cell editors included:
     // it is caught before the editors, which keep it to themselves.
     qApp->installEventFilter(this);
-    setFixedSize(760, 560);
+    // Wide enough that the typed columns show beside the fixed ones on a 1024 px screen.
+    setFixedSize(980, 600);
 }
 
 BulkWizard::~BulkWizard() {

@@ -104,7 +104,7 @@ TFrm_Toplu_Alis::TFrm_Toplu_Alis(AppContext &context, QWidget *parent)
     g->addColumn(QStringLiteral("KESINTI_TOPLAM"), QStringLiteral("Kesinti"), 70, GridBand::Right,
                  EditorSpec::number(twoDecimals_));
     g->setColumnReadOnly(QStringLiteral("KESINTI_TOPLAM"), true);
-    g->addColumn(QStringLiteral("GENEL_TOPLAM"), QStringLiteral("Genel Toplam"), 80, GridBand::Right,
+    g->addColumn(QStringLiteral("GENEL_TOPLAM"), QStringLiteral("Genel Toplam"), 90, GridBand::Right,
                  EditorSpec::number(twoDecimals_));
     g->setColumnReadOnly(QStringLiteral("GENEL_TOPLAM"), true);
     g->addColumn(QStringLiteral("EVRAK_NO"), QStringLiteral("Evrak No"), 70, GridBand::Right);
