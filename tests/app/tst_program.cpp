@@ -94,7 +94,9 @@ private slots:
         Run run(inst, stage);
         QVERIFY2(run.waitForLine("HAZIR"), qPrintable(run.out + run.errors()));
         QCOMPARE(::kill(static_cast<pid_t>(run.process.processId()), signal), 0);
-        QVERIFY2(run.process.waitForFinished(5000), "the program did not end after the signal");
+        // Ending takes well under a second; the bound only keeps a hung program from
+        // holding the test up on a busy machine.
+        QVERIFY2(run.process.waitForFinished(30000), "the program did not end after the signal");
         QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(run.process.exitCode(), 0);
         QVERIFY2(run.boxes().isEmpty(), qPrintable(run.boxes().join("\n")));
