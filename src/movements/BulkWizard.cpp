@@ -1,6 +1,7 @@
 #include "BulkWizard.h"
 
 #include "AppContext.h"
+#include "Artwork.h"
 #include "Conventions.h"
 #include "DataGrid.h"
 #include "Dataset.h"
@@ -121,7 +122,16 @@ void BulkWizard::buildPages() {
 
     // Selection page.
     auto *selection = new QWidget(pages_);
-    selectionLayout_ = new QVBoxLayout(selection);
+    auto *selectionRow = new QHBoxLayout(selection);
+    if (setup_.sidePicture) {
+        auto *picture = new QLabel(selection);
+        picture->setObjectName(QStringLiteral("Resim"));
+        picture->setPixmap(artwork::loginPicture(QSize(130, 380)));
+        picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        selectionRow->addWidget(picture);
+    }
+    selectionLayout_ = new QVBoxLayout;
+    selectionRow->addLayout(selectionLayout_, 1);
     selectionLayout_->addWidget(new QLabel(setup_.selectionText, selection));
     addCaption(setup_.dateCaption);
     date_ = new ui::DateEdit(selection);

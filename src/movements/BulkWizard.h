@@ -43,6 +43,7 @@ public:
         QString headerTitle;
         QString headerText; // two lines
         QString selectionText;
+        bool sidePicture = false; // a picture along the left edge of the selection page
         QString dateCaption;
         QString timeCaption; // of the hidden batch time, hidden as well
         QString batchTitle;  // bold above the batch text; none when empty

@@ -26,6 +26,7 @@ BulkWizard::Setup setupOf(TFrm_DataModule &dm) {
                        "Toplu Ödeme işlemleri için yönergeleri takip ediniz.");
     s.selectionText = QStringLiteral("Bu adımda ödeme  yapılacak kayıtlar için tarih ve mevki seçiniz.\n"
                                      "Seçimler yapıldıktan sonra \"İleri>>\" butonuna tıklayınız.");
+    s.sidePicture = true;
     s.dateCaption = QStringLiteral("Ödeme Tarihi :");
     s.timeCaption = QStringLiteral("Ödeme Saati :");
     s.batchTitle = QStringLiteral("Toplu Ödeme  İşlemleri :");
@@ -48,6 +49,7 @@ TFrm_Toplu_Odeme::TFrm_Toplu_Odeme(AppContext &context, QWidget *parent)
     : BulkWizard(context, setupOf(*context.dm), parent) {
     TFrm_DataModule &dm = *context.dm;
     ui::DataGrid *g = batchGrid();
+    g->setRowIndicator(true);
     g->addColumn(QStringLiteral("TARIH"), QStringLiteral("Tarih"), 80, GridBand::Middle, EditorSpec::date());
     g->addColumn(QStringLiteral("SAAT"), QStringLiteral("Saat"), 60, GridBand::Middle, EditorSpec::time());
     g->setColumnVisible(QStringLiteral("SAAT"), false);

@@ -10,15 +10,49 @@
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollBar>
+#include <QTableView>
 
 namespace lactora::ui {
 
 namespace {
 constexpr std::array<GridBand, 3> kBands = {GridBand::Left, GridBand::Middle, GridBand::Right};
+
+// The row indicator: an empty strip with a small triangle beside the current row.
+class RowIndicator : public QHeaderView {
+public:
+    explicit RowIndicator(QTableView *view) : QHeaderView(Qt::Vertical, view), view_(view) {
+        setSectionResizeMode(QHeaderView::Fixed);
+        setFixedWidth(14);
+    }
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override {
+        painter->save();
+        painter->fillRect(rect, palette().button());
+        painter->setPen(palette().mid().color());
+        painter->drawLine(rect.topRight(), rect.bottomRight());
+        painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+        if (view_->currentIndex().isValid() && view_->currentIndex().row() == logicalIndex) {
+            const QPoint c = rect.center();
+            const int h = std::max(2, std::min(rect.width(), rect.height()) / 4);
+            const QPoint points[] = {QPoint(c.x() - h / 2, c.y() - h), QPoint(c.x() - h / 2, c.y() + h),
+                                     QPoint(c.x() + h, c.y())};
+            painter->setBrush(palette().text());
+            painter->setPen(Qt::NoPen);
+            painter->drawPolygon(points, 3);
+        }
+        painter->restore();
+    }
+
+private:
+    QTableView *view_;
+};
 
 int patternDecimals(const QString &pattern) {
     const QString section = pattern.section(u';', 0, 0);
@@ -252,6 +286,7 @@ void DataGrid::applyColumns() {
         anyFooter = anyFooter || c.aggregate != GridAggregate::None;
     }
     const int count = proxy_->columnCount();
+    bool indicatorPlaced = false;
     for (GridBand band : kBands) {
         BandView *view = bandView(band);
         SearchHeader *head = header(band);
@@ -271,6 +306,20 @@ void DataGrid::applyColumns() {
         }
         head->layoutSearchEdits();
         view->setVisible(shown > 0 || band == GridBand::Middle);
+        // The indicator stands at the left of the leftmost band that shows columns.
+        const bool indicator = rowIndicator_ && !indicatorPlaced;
+        if (indicator && !view->isHidden()) {
+            indicatorPlaced = true;
+            if (!dynamic_cast<RowIndicator *>(view->verticalHeader())) {
+                const int rowHeight = view->verticalHeader()->defaultSectionSize();
+                auto *strip = new RowIndicator(view);
+                view->setVerticalHeader(strip);
+                strip->setDefaultSectionSize(rowHeight);
+            }
+            view->verticalHeader()->show();
+        } else {
+            view->verticalHeader()->hide();
+        }
         // Not isVisible(): the grid is usually set up before its window is shown.
         footer(band)->setVisible(anyFooter && !view->isHidden());
     }
@@ -342,6 +391,11 @@ void DataGrid::setHorizontalLines(bool on) {
         d->setHorizontalLines(on);
     for (BandView *v : views_)
         v->viewport()->update();
+}
+
+void DataGrid::setRowIndicator(bool on) {
+    rowIndicator_ = on;
+    applyColumns();
 }
 
 void DataGrid::setAlternatingRowColors(bool on) {
@@ -467,6 +521,10 @@ void DataGrid::closeEditor() {
 }
 
 void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &) {
+    for (BandView *v : views_) {
+        if (!v->verticalHeader()->isHidden())
+            v->verticalHeader()->viewport()->update();
+    }
     if (editable_)
         closeEditor();
     if (!syncing_ && current.isValid() && dataset()) {

@@ -54,6 +54,8 @@ public:
     QLabel *searchHintLabel() const { return hint_; }
 
     void setHorizontalLines(bool on);
+    // A narrow strip at the left of the rows that marks the current one.
+    void setRowIndicator(bool on);
     void setAlternatingRowColors(bool on);
     void setHeaderVisible(bool visible);
     // In-place editing: the focused cell's editor is always open; Enter and Tab go to the
@@ -132,6 +134,7 @@ private:
     bool footersDirty_ = true;
     bool footersScheduled_ = false;
     bool fetchScheduled_ = false;
+    bool rowIndicator_ = false;
     bool lastCommitOk_ = true;
     QHash<QString, QString> footerTexts_;
     QPersistentModelIndex editorIndex_;

@@ -54,7 +54,8 @@ QSize GridFooter::sizeHint() const {
 
 void GridFooter::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    const int offset = header_->parentWidget() ? header_->parentWidget()->contentsRect().left() : 0;
+    // Where the header starts in its view: past the frame and a row indicator, if any.
+    const int offset = header_->geometry().left();
     for (auto it = texts_.cbegin(); it != texts_.cend(); ++it) {
         if (it.key() >= header_->count() || header_->isSectionHidden(it.key()))
             continue;

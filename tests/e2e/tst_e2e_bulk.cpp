@@ -17,6 +17,8 @@
 #include "reportengine/PreviewDialog.h"
 
 #include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -529,12 +531,21 @@ private slots:
             auto *w = qobject_cast<TFrm_Toplu_Odeme *>(d);
             QVERIFY(w);
             QCOMPARE(w->windowTitle(), QString("Toplu Ödeme İşlemleri"));
+            // A picture along the left edge of the selection page.
+            auto *picture = w->findChild<QLabel *>("Resim");
+            QVERIFY(picture && picture->isVisible() && !picture->pixmap().isNull());
+            QVERIFY(picture->geometry().right() < w->findChild<QWidget *>("MevkiList")->geometry().left());
             batchTime = w->batchTime();
             chooseAndGenerate(w, kVillage);
             QCOMPARE(test::shownTexts(), QStringList{"Toplu Ödeme Bilgileri Oluşturuldu."});
             ui::DataGrid *g = w->batchGrid();
             QCOMPARE(g->visibleRowCount(), 3);
             QCOMPARE(ours("SATIS"), 0);
+            // The row indicator stands at the left of the rows.
+            QHeaderView *indicator = g->view(ui::GridBand::Middle)->verticalHeader();
+            QVERIFY(indicator->isVisible() && indicator->width() > 0);
+            QVERIFY(!g->view(ui::GridBand::Left)->isVisible() ||
+                    !g->view(ui::GridBand::Left)->verticalHeader()->isVisible());
             test::typeKeys("1500");
             test::pressKey(Qt::Key_Down);
             test::typeKeys("250,25");
