@@ -24,6 +24,10 @@ class Connection;
 
 namespace lactora::test {
 
+// The titles of the main window's two movement panels, each with its own "Ekle".
+inline const QString kAlisPanel = QStringLiteral("ALIŞLAR-TAHSİLAT");
+inline const QString kSatisPanel = QStringLiteral("SATIŞ-ÖDEME");
+
 class ProgramDriver {
 public:
     // A demo installation (company "DEMO", user "DEMO", password "demo") in a fresh folder.

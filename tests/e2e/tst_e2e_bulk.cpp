@@ -27,12 +27,12 @@
 #include <QtTest>
 
 using namespace lactora;
+using test::kAlisPanel;
+using test::kSatisPanel;
 using test::ProgramDriver;
 using ui::MessageBox;
 
 namespace {
-const QString kAlisPanel = QStringLiteral("ALIŞLAR-TAHSİLAT");
-const QString kSatisPanel = QStringLiteral("SATIŞ-ÖDEME");
 const QString kVillage = QStringLiteral("TEST KÖYÜ");
 const QString kEmptyVillage = QStringLiteral("BOŞ TEST KÖYÜ");
 const QString kProduct = QStringLiteral("TEST SÜTÜ");

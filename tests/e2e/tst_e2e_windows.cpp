@@ -21,12 +21,12 @@
 #include <QtTest>
 
 using namespace lactora;
+using test::kAlisPanel;
+using test::kSatisPanel;
 using test::ProgramDriver;
 using ui::MessageBox;
 
 namespace {
-const QString kAlisPanel = QStringLiteral("ALIŞLAR-TAHSİLAT");
-const QString kSatisPanel = QStringLiteral("SATIŞ-ÖDEME");
 const QString kNotReady = QStringLiteral("Bu bölüm henüz hazır değil.");
 
 enum class Way { CloseBox, Escape };
