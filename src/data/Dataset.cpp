@@ -140,7 +140,34 @@ void Dataset::openEmpty() {
     openCursor(false);
 }
 
+void Dataset::openLocal(const QStringList &fields, const QVector<QVector<QVariant>> &rows) {
+    close();
+    emit aboutToReset();
+    local_ = true;
+    fieldsOf_ = nullptr; // a later statement reads its own fields again
+    fields_.clear();
+    fieldIndex_.clear();
+    for (const QString &f : fields) {
+        fields_ << f.toUpper();
+        if (!fieldIndex_.contains(fields_.last()))
+            fieldIndex_.insert(fields_.last(), fields_.size() - 1);
+    }
+    fieldScale_.fill(0, fields_.size());
+    rows_.clear();
+    for (QVector<QVariant> row : rows) {
+        row.resize(fields_.size());
+        rows_.append(row);
+    }
+    backup_.clear();
+    current_ = rows_.isEmpty() ? -1 : 0;
+    state_ = State::Browse;
+    emit resetDone();
+    emit stateChanged();
+    emit currentRowChanged(current_);
+}
+
 void Dataset::openCursor(bool execute) {
+    local_ = false;
     prepare();
     emit aboutToReset();
     select_->closeCursor();
@@ -193,6 +220,7 @@ void Dataset::openCursor(bool execute) {
 void Dataset::close() {
     if (state_ == State::Inactive)
         return;
+    local_ = false;
     emit aboutToReset();
     if (select_)
         select_->closeCursor();
@@ -378,7 +406,8 @@ void Dataset::append() {
 void Dataset::edit() {
     if (isEditing())
         return;
-    requireTable(true);
+    if (!local_)
+        requireTable(true);
     if (current_ < 0)
         throw fb::Error(QStringLiteral("%1: düzenlenecek kayıt yok.").arg(name_));
     backup_ = rows_[current_];
@@ -415,6 +444,11 @@ void Dataset::writeRow(fb::Statement &st, int row) const {
 void Dataset::post() {
     if (!isEditing())
         return;
+    if (local_) {
+        backup_.clear();
+        setState(State::Browse);
+        return;
+    }
     requireTable(true);
     if (state_ == State::Insert) {
         fb::Statement &st = statement(Stmt::Insert);
@@ -559,7 +593,7 @@ void Dataset::remove() {
 void Dataset::refreshRow() {
     if (isEditing())
         post();
-    else
+    else if (!local_)
         reread(current_);
 }
 

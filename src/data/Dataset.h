@@ -65,6 +65,10 @@ public:
     void open();
     // Prepares the statement and knows its fields, but reads no row.
     void openEmpty();
+    // Rows held in memory only, without a statement: a filter record or a pick list.
+    // Edits stay in memory; posting keeps them, cancelling restores the row.
+    void openLocal(const QStringList &fields, const QVector<QVector<QVariant>> &rows);
+    bool isLocal() const { return local_; }
     void close();
     bool isOpen() const { return state_ != State::Inactive; }
     State state() const { return state_; }
@@ -158,6 +162,7 @@ private:
     QHash<QString, std::shared_ptr<fb::Statement>> updates_; // by the changed columns
     int ownGeneration_ = -1;
     bool cursorOpen_ = false;
+    bool local_ = false;
     const fb::Statement *fieldsOf_ = nullptr;
     QStringList fields_;
     QHash<QString, int> fieldIndex_;

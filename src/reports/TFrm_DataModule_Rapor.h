@@ -34,6 +34,10 @@ public:
     void runReport(const QString &templateName, Mode mode, const QList<Binding> &bindings,
                    QWidget *parent = nullptr);
 
+    // The name an export from the next preview suggests (the report and its period);
+    // used by that run only.
+    void setExportName(const QString &name) { exportName_ = name; }
+
     // Answers the variables the engine cannot resolve; false for names it does not know.
     bool frxReport1GetValue(const QString &name, QVariant &value) const;
 
@@ -44,6 +48,7 @@ private:
     DatasetSource *reportDataset(const QString &name);
     TFrm_DataModule &dm_;
     QString programDir_;
+    QString exportName_;
 };
 
 } // namespace lactora

@@ -1,0 +1,105 @@
+#include "ReportFilterWindow.h"
+
+#include "AppContext.h"
+#include "Dataset.h"
+#include "MessageBox.h"
+#include "PropertyGrid.h"
+#include "TFrm_DataModule.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace lactora {
+
+using ui::MessageBox;
+
+ReportFilterWindow::ReportFilterWindow(AppContext &context, const QString &className,
+                                       const QStringList &filterFields, QWidget *parent)
+    : ModalWindow(parent), context_(context) {
+    setObjectName(className);
+    setWindowTitle(QStringLiteral("Sorgulama"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    // The filter record lives in memory only, new at every opening.
+    filter_ = new Dataset(QStringLiteral("Filtre"), context.dm->Transaction, this);
+    filter_->openLocal(filterFields, {QVector<QVariant>(filterFields.size())});
+
+    Grid = new ui::PropertyGrid(this);
+    Grid->setObjectName(QStringLiteral("Grid"));
+    Grid->setCaptionWidth(170);
+
+    note_ = new QLabel(this);
+    note_->setObjectName(QStringLiteral("Note"));
+    note_->setWordWrap(true);
+    note_->hide();
+
+    btnKapat = new QPushButton(QStringLiteral("Kapat"), this);
+    btnKapat->setObjectName(QStringLiteral("btnKapat"));
+    btnTasarla = new QPushButton(QStringLiteral("Çıktı Tasarla"), this);
+    btnTasarla->setObjectName(QStringLiteral("btnTasarla"));
+    btnRaporla = new QPushButton(QStringLiteral("Raporla"), this);
+    btnRaporla->setObjectName(QStringLiteral("btnRaporla"));
+    for (QPushButton *b : {btnKapat, btnTasarla, btnRaporla})
+        b->setAutoDefault(false);
+    connect(btnKapat, &QPushButton::clicked, this, [this] { btnKapatClick(); });
+    connect(btnTasarla, &QPushButton::clicked, this, [this] { btnTasarlaClick(); });
+    connect(btnRaporla, &QPushButton::clicked, this, [this] { btnRaporlaClick(); });
+
+    auto *bar = new QHBoxLayout;
+    bar->addStretch();
+    bar->addWidget(btnKapat);
+    bar->addWidget(btnTasarla);
+    bar->addWidget(btnRaporla);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Grid, 1);
+    layout->addWidget(note_);
+    layout->addLayout(bar);
+    resize(400, 260);
+}
+
+ReportFilterWindow::~ReportFilterWindow() {
+    Grid->setDataset(nullptr);
+}
+
+QVariant ReportFilterWindow::filterValue(const QString &field) const {
+    return filter_->value(field);
+}
+
+void ReportFilterWindow::setNote(const QString &text) {
+    note_->setText(text);
+    note_->setVisible(!text.isEmpty());
+}
+
+void ReportFilterWindow::btnKapatClick() {
+    reject();
+}
+
+void ReportFilterWindow::cancelWindow() {
+    finish(Rejected);
+}
+
+void ReportFilterWindow::finish(int result) {
+    Grid->setDataset(nullptr);
+    filter_->close();
+    closeLists();
+    leave(result);
+}
+
+void ReportFilterWindow::btnTasarlaClick() {
+    // A value still being typed belongs to the filter too.
+    if (!Grid->commitEditor())
+        return;
+    MessageBox::guard([this] { report(TFrm_DataModule_Rapor::Mode::Design); });
+}
+
+void ReportFilterWindow::btnRaporlaClick() {
+    if (!Grid->commitEditor())
+        return;
+    // A database error leaves the window open with the filter as it was.
+    if (MessageBox::guard([this] { report(TFrm_DataModule_Rapor::Mode::Print); }))
+        finish(Accepted);
+}
+
+} // namespace lactora
