@@ -27,13 +27,16 @@ bool reports(TFRMANAFORM &main, const QString &key) {
     using summary::MonthlyKind;
     AppContext &context = main.context();
     if (key == QLatin1String("BtnToplamlar")) {
-        TFrm_Toplam::open(context, selectedAccount(context), main.tarih1()->date(), main.tarih2()->date(), &main);
+        TFrm_Toplam::open(context, selectedAccount(context), main.tarih1()->date(), main.tarih2()->date(),
+                          &main);
         return true;
     }
-    if (key == QLatin1String("Genel Durum Raporu") || key == QLatin1String("Çıktı Tasarla : Genel Durum Raporu")) {
-        const auto mode = key.startsWith(QLatin1String("Çıktı")) ? summary::Mode::Design : summary::Mode::Print;
-        summary::runGeneralStatus(context, selectedAccount(context), main.tarih1()->date(), main.tarih2()->date(),
-                                  mode, &main);
+    if (key == QLatin1String("Genel Durum Raporu") ||
+        key == QStringLiteral("Çıktı Tasarla : Genel Durum Raporu")) {
+        const auto mode =
+            key.startsWith(QStringLiteral("Çıktı")) ? summary::Mode::Design : summary::Mode::Print;
+        summary::runGeneralStatus(context, selectedAccount(context), main.tarih1()->date(),
+                                  main.tarih2()->date(), mode, &main);
         return true;
     }
     const QList<QPair<QString, ListKind>> lists = {

@@ -27,7 +27,8 @@ Query movementsOf(Movements kind, bool forDesign, int account, const QDate &t1, 
     const bool second = kind == Movements::Collections || kind == Movements::Payments;
     const QString lead = forDesign ? QString() : QStringLiteral(" ");
     Query q;
-    q.lines << QStringLiteral("select * ") << lead + (purchaseSide ? QStringLiteral("from alis") : QStringLiteral("from satis"))
+    q.lines << QStringLiteral("select * ")
+            << lead + (purchaseSide ? QStringLiteral("from alis") : QStringLiteral("from satis"))
             << lead + QStringLiteral("where islem=%1 and cari_kart_id=:acari").arg(second ? 2 : 1)
             << lead + QStringLiteral("and TARIH BETWEEN :T1 AND :T2");
     if (!forDesign)
@@ -97,23 +98,28 @@ Query accountList(ListKind kind, const ListFilter &filter) {
     q.lines << QStringLiteral("SELECT  ");
     if (kind == ListKind::Balances) {
         q.lines << QStringLiteral("T1.id, T1.Unvani,T1.TEL_NO_1,T1.GSM_NO,T1.CARI_GRUP_ID,  ")
-                << QStringLiteral("(SELECT PR_NAME FROM mevki T5 WHERE T5.PR_ID = T1.CARI_GRUP_ID) AS mevki  ");
+                << QStringLiteral(
+                       "(SELECT PR_NAME FROM mevki T5 WHERE T5.PR_ID = T1.CARI_GRUP_ID) AS mevki  ");
         if (period) {
             q.params.insert(QStringLiteral("TT3"), dateTime(filter.t1));
             q.params.insert(QStringLiteral("TT4"), dateTime(filter.t2));
-            q.lines << QStringLiteral(",(SELECT sum(t2.genel_toplam) FROM alis T2 WHERE T2.cari_kart_id = T1.id "
-                                      "and T2.TARIH BETWEEN :TT1 AND :TT2 ) AS agt, ")
+            q.lines << QStringLiteral(
+                           ",(SELECT sum(t2.genel_toplam) FROM alis T2 WHERE T2.cari_kart_id = T1.id "
+                           "and T2.TARIH BETWEEN :TT1 AND :TT2 ) AS agt, ")
                     << QStringLiteral("(SELECT sum(t3.tutar) FROM satis T3 WHERE T3.cari_kart_id = T1.id and "
                                       "T3.TARIH BETWEEN :TT3 AND :TT4) AS sgt   ");
         } else {
-            q.lines << QStringLiteral(
-                           ",(SELECT sum(t2.genel_toplam) FROM alis T2 WHERE T2.cari_kart_id = T1.id) AS agt, ")
-                    << QStringLiteral("(SELECT sum(t3.tutar) FROM satis T3 WHERE T3.cari_kart_id = T1.id ) AS sgt   ");
+            q.lines
+                << QStringLiteral(
+                       ",(SELECT sum(t2.genel_toplam) FROM alis T2 WHERE T2.cari_kart_id = T1.id) AS agt, ")
+                << QStringLiteral(
+                       "(SELECT sum(t3.tutar) FROM satis T3 WHERE T3.cari_kart_id = T1.id ) AS sgt   ");
         }
     } else {
         const QString table = kind == ListKind::Purchased ? QStringLiteral("alis") : QStringLiteral("SATIS");
         q.lines << QStringLiteral("T1.id, T1.Unvani,T1.TEL_NO_1,T1.GSM_NO,T1.CARI_GRUP_ID  ")
-                << QStringLiteral(",(SELECT PR_NAME FROM mevki T5 WHERE T5.PR_ID = T1.CARI_GRUP_ID) AS mevki  ");
+                << QStringLiteral(
+                       ",(SELECT PR_NAME FROM mevki T5 WHERE T5.PR_ID = T1.CARI_GRUP_ID) AS mevki  ");
         if (period)
             q.lines << QStringLiteral(",(SELECT sum(t2.miktar) FROM %1 T2 WHERE T2.cari_kart_id = T1.id and "
                                       "t2.islem=1 and T2.TARIH BETWEEN :TT1 AND :TT2 ) AS agt ")
@@ -165,26 +171,30 @@ QString dailySumsSql(MonthlyKind kind, bool located, bool product) {
     switch (kind) {
     case MonthlyKind::PurchasesByAccount:
         l << QStringLiteral("SELECT ALIS.CARI_KART_ID, cari_kart.unvani, mevki.pr_name,")
-          << QStringLiteral("extract(day from tarih) AS GUN, SUM(MIKTAR) AS MIKTAR") << QStringLiteral("FROM ALIS")
+          << QStringLiteral("extract(day from tarih) AS GUN, SUM(MIKTAR) AS MIKTAR")
+          << QStringLiteral("FROM ALIS")
           << QStringLiteral("left outer join cari_kart on (alis.cari_kart_id = cari_kart.id)")
           << QStringLiteral("left outer join mevki on (cari_kart.cari_grup_id = mevki.pr_id)") << month;
         if (located)
             l << QStringLiteral("and mevki.pr_id=:pmevki");
         if (product)
             l << QStringLiteral("and stok_kart_id=:purun");
-        l << QStringLiteral("GROUP BY ALIS.CARI_KART_ID, cari_kart.unvani, mevki.pr_name, extract(day from tarih)")
+        l << QStringLiteral(
+                 "GROUP BY ALIS.CARI_KART_ID, cari_kart.unvani, mevki.pr_name, extract(day from tarih)")
           << QStringLiteral("ORDER BY ALIS.CARI_KART_ID, 4");
         break;
     case MonthlyKind::PurchasesByProduct:
         l << QStringLiteral("SELECT ALIS.stok_kart_id, stok_kart.stok_adi,")
-          << QStringLiteral("extract(day from tarih) AS GUN, SUM(MIKTAR) AS MIKTAR") << QStringLiteral("FROM ALIS")
+          << QStringLiteral("extract(day from tarih) AS GUN, SUM(MIKTAR) AS MIKTAR")
+          << QStringLiteral("FROM ALIS")
           << QStringLiteral("left outer join stok_kart on (alis.stok_kart_id = stok_kart.id)") << month
           << QStringLiteral("GROUP BY ALIS.stok_KART_ID, stok_kart.stok_adi, extract(day from tarih)")
           << QStringLiteral("ORDER BY ALIS.stok_KART_ID, 3");
         break;
     case MonthlyKind::SalesByProduct:
         l << QStringLiteral("SELECT satis.stok_kart_id, stok_kart.stok_adi, cari_kart.CARI_GRUP_ID,")
-          << QStringLiteral("extract(day from tarih) AS GUN, SUM(MIKTAR) AS MIKTAR") << QStringLiteral("FROM satis")
+          << QStringLiteral("extract(day from tarih) AS GUN, SUM(MIKTAR) AS MIKTAR")
+          << QStringLiteral("FROM satis")
           << QStringLiteral("left outer join stok_kart on (satis.stok_kart_id = stok_kart.id)")
           << QStringLiteral("left outer join cari_kart on (satis.cari_kart_id = cari_kart.id)") << month;
         if (located)

@@ -99,11 +99,12 @@ void runList(AppContext &context, ListKind kind, const ListFilter &filter, Mode 
     ClosedAfterwards closed{dm.Tbl_RU};
     run(*dm.Tbl_RU, accountList(kind, filter));
     const bool period = listOffersDates(kind) && filter.t1.isValid() && filter.t2.isValid();
-    context.rapor->setExportName(period ? exportName(listTitle(kind), filter.t1, filter.t2) : listTitle(kind));
-    context.rapor->runReport(listTemplate(kind), mode,
-                             {{QStringLiteral("Fr_Firma"), context.firma->Ds_Firmalar},
-                              {QStringLiteral("Fr_RU"), dm.Ds_RU}},
-                             parent);
+    context.rapor->setExportName(period ? exportName(listTitle(kind), filter.t1, filter.t2)
+                                        : listTitle(kind));
+    context.rapor->runReport(
+        listTemplate(kind), mode,
+        {{QStringLiteral("Fr_Firma"), context.firma->Ds_Firmalar}, {QStringLiteral("Fr_RU"), dm.Ds_RU}},
+        parent);
 }
 
 void runMonthly(AppContext &context, MonthlyKind kind, const MonthlyFilter &filter, Mode mode,
@@ -113,10 +114,10 @@ void runMonthly(AppContext &context, MonthlyKind kind, const MonthlyFilter &filt
     fillMonthlyGrid(*dm.Tbl_RU, dm.Database, dm.Transaction, kind, filter);
     const QString month = QLocale(QLocale::Turkish).standaloneMonthName(filter.month);
     context.rapor->setExportName(QStringLiteral("%1 %2 %3").arg(monthlyTitle(kind), month).arg(filter.year));
-    context.rapor->runReport(monthlyTemplate(kind), mode,
-                             {{QStringLiteral("Fr_Firma"), context.firma->Ds_Firmalar},
-                              {QStringLiteral("Fr_RU"), dm.Ds_RU}},
-                             parent);
+    context.rapor->runReport(
+        monthlyTemplate(kind), mode,
+        {{QStringLiteral("Fr_Firma"), context.firma->Ds_Firmalar}, {QStringLiteral("Fr_RU"), dm.Ds_RU}},
+        parent);
 }
 
 } // namespace lactora::summary

@@ -23,7 +23,8 @@ TFrm_Rapor_Filtre::TFrm_Rapor_Filtre(AppContext &context, summary::ListKind kind
     const int heading = Grid->addCategory(QStringLiteral("Başlangıç ve Bitiş Tarihi Giriniz :"));
     const int t1 =
         Grid->addRow(QStringLiteral("T1"), QStringLiteral("Başlangıç Tarihi"), ui::EditorSpec::date(true));
-    const int t2 = Grid->addRow(QStringLiteral("T2"), QStringLiteral("Bitiş Tarihi"), ui::EditorSpec::date(true));
+    const int t2 =
+        Grid->addRow(QStringLiteral("T2"), QStringLiteral("Bitiş Tarihi"), ui::EditorSpec::date(true));
     if (!summary::listOffersDates(kind)) {
         for (int row : {heading, t1, t2})
             Grid->setRowVisible(row, false);

@@ -22,10 +22,10 @@ constexpr int kYearsBack = 20;
 } // namespace
 
 TFrm_Rapor_Filtre1::TFrm_Rapor_Filtre1(AppContext &context, summary::MonthlyKind kind, QWidget *parent)
-    : ReportFilterWindow(context, QStringLiteral("TFrm_Rapor_Filtre1"),
-                         {QStringLiteral("MEVKI"), QStringLiteral("T1"), QStringLiteral("YIL"),
-                          QStringLiteral("URUN")},
-                         parent),
+    : ReportFilterWindow(
+          context, QStringLiteral("TFrm_Rapor_Filtre1"),
+          {QStringLiteral("MEVKI"), QStringLiteral("T1"), QStringLiteral("YIL"), QStringLiteral("URUN")},
+          parent),
       kind_(kind) {
     TFrm_DataModule &dm = *context.dm;
     dm.Tbl_Mevkiler->open();

@@ -332,7 +332,11 @@ bool PropertyGrid::eventFilter(QObject *watched, QEvent *event) {
         focusRow(*owner);
         return true;
     }
-    if (event->type() == QEvent::KeyPress && *owner == focused_)
+    // Keys inside an editor's drop-down belong to it, also those it passes on after
+    // closing itself (Enter choosing an item must not move to the next row too).
+    auto *widget = qobject_cast<QWidget *>(watched);
+    const bool inPopup = widget && row.editor && widget->window() != row.editor->window();
+    if (event->type() == QEvent::KeyPress && *owner == focused_ && !inPopup)
         return handleKey(row, static_cast<QKeyEvent *>(event));
     return QScrollArea::eventFilter(watched, event);
 }

@@ -1,12 +1,17 @@
 #include "ProgramDriver.h"
 
+#include "AppContext.h"
+#include "DataGrid.h"
+#include "Dataset.h"
 #include "Fb.h"
 #include "Installation.h"
 #include "MessageBox.h"
 #include "Settings.h"
 #include "SqlHelper.h"
 #include "TFRMANAFORM.h"
+#include "TFrm_DataModule.h"
 #include "TFrm_Giris.h"
+#include "TreeList.h"
 #include "WindowTest.h"
 
 #include <QApplication>
@@ -16,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableView>
 #include <QTimer>
 #include <QtTest>
 
@@ -52,9 +58,18 @@ DatabaseSettings databaseSettings(const QString &programDir) {
 }
 } // namespace
 
+namespace {
+// Where the keyboard goes: an open drop-down list or menu takes it, as on a screen.
+QWidget *keyboardTarget() {
+    if (QWidget *popup = QApplication::activePopupWidget())
+        return popup->focusWidget() ? popup->focusWidget() : popup;
+    return QApplication::focusWidget();
+}
+} // namespace
+
 void typeKeys(const QString &text) {
     for (const QChar c : text) {
-        QWidget *target = QApplication::focusWidget();
+        QWidget *target = keyboardTarget();
         if (!target)
             return;
         if (c.unicode() < 128)
@@ -65,7 +80,7 @@ void typeKeys(const QString &text) {
 }
 
 void pressKey(int key, Qt::KeyboardModifiers modifiers) {
-    if (QWidget *target = QApplication::focusWidget())
+    if (QWidget *target = keyboardTarget())
         QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
 }
 
@@ -135,10 +150,15 @@ QPushButton *ProgramDriver::button(const QString &caption, const QString &panel)
 }
 
 void ProgramDriver::onNextWindow(const std::function<void(QDialog *)> &act) {
+    onNextWindow(QString(), act);
+}
+
+void ProgramDriver::onNextWindow(const QString &className, const std::function<void(QDialog *)> &act) {
     whenReady(
-        [] {
+        [className] {
             auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            return d && d->isVisible() ? d : nullptr;
+            const bool wanted = className.isEmpty() || ProgramDriver::className(d) == className;
+            return d && d->isVisible() && wanted ? d : nullptr;
         },
         [act](QWidget *w) {
             QPointer<QDialog> dialog = static_cast<QDialog *>(w);
@@ -150,6 +170,29 @@ void ProgramDriver::onNextWindow(const std::function<void(QDialog *)> &act) {
                 dialog->reject();
             }
         });
+}
+
+bool ProgramDriver::selectBusyAccount() {
+    ui::TreeList *tree = main()->mevkiTree();
+    tree->expandAll();
+    QList<QModelIndex> nodes;
+    for (QModelIndex i = tree->model()->index(0, 0); i.isValid(); i = tree->indexBelow(i))
+        nodes << i;
+    for (const QModelIndex &node : nodes) {
+        tree->scrollTo(node);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(node).center());
+        ui::DataGrid *accounts = main()->cariGrid();
+        QTableView *view = accounts->view(ui::GridBand::Middle);
+        for (int r = 0; r < std::min(accounts->visibleRowCount(), 10); ++r) {
+            const QModelIndex cell =
+                view->model()->index(r, main()->context().dm->Tbl_Cari_Liste->fieldIndex("UNVANI"));
+            view->scrollTo(cell);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+            if (main()->alisGrid()->visibleRowCount() > 0 && main()->satisGrid()->visibleRowCount() > 0)
+                return true;
+        }
+    }
+    return false;
 }
 
 void ProgramDriver::click(QPushButton *button) {

@@ -47,6 +47,12 @@ public:
     // Runs `act` on the modal window that opens next, then makes sure it is gone (through
     // its cancel path). Returns when `open` has returned.
     void onNextWindow(const std::function<void(QDialog *)> &act);
+    // The same for the next modal window of that class (without its namespace), passing
+    // over any other, such as a progress box on the way.
+    void onNextWindow(const QString &className, const std::function<void(QDialog *)> &act);
+    // Clicks locations and accounts, as a person browses, until an account with both
+    // purchases and sales in the date range is selected.
+    bool selectBusyAccount();
     // Clicks the button as the mouse does (its menu drops down when it has one).
     void click(QPushButton *button);
     // Clicks the button, then the item of its drop-down menu with that visible text.

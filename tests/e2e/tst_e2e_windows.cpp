@@ -76,30 +76,6 @@ class TestEndToEndWindows : public QObject {
         QTest::qWait(20);
         return opened;
     }
-    // Clicks locations and accounts, as a person browses, until an account with both
-    // purchases and sales in the date range is selected.
-    bool selectBusyAccount() {
-        ui::TreeList *tree = main->mevkiTree();
-        tree->expandAll();
-        QList<QModelIndex> nodes;
-        for (QModelIndex i = tree->model()->index(0, 0); i.isValid(); i = tree->indexBelow(i))
-            nodes << i;
-        for (const QModelIndex &node : nodes) {
-            tree->scrollTo(node);
-            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(node).center());
-            ui::DataGrid *accounts = main->cariGrid();
-            QTableView *view = accounts->view(ui::GridBand::Middle);
-            for (int r = 0; r < std::min(accounts->visibleRowCount(), 10); ++r) {
-                const QModelIndex cell =
-                    view->model()->index(r, main->context().dm->Tbl_Cari_Liste->fieldIndex("UNVANI"));
-                view->scrollTo(cell);
-                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
-                if (main->alisGrid()->visibleRowCount() > 0 && main->satisGrid()->visibleRowCount() > 0)
-                    return true;
-            }
-        }
-        return false;
-    }
     int count(const QString &table) { return driver->companyScalar("select count(*) from " + table).toInt(); }
     // What "the next unrelated Tamam" or the end of the program would make permanent.
     void commitWhatIsPending() { main->context().dm->Transaction1.commitRetaining(); }
@@ -116,7 +92,7 @@ private slots:
         main = driver->start();
         QVERIFY(main);
         QCOMPARE(ProgramDriver::className(main), QString("TFRMANAFORM"));
-        QVERIFY(selectBusyAccount());
+        QVERIFY(driver->selectBusyAccount());
     }
     void cleanupTestCase() {
         test::answerBoxes(QMessageBox::Yes);
@@ -187,6 +163,12 @@ private slots:
         row("Alış Değiştir", "Değiştir", kAlisPanel, "", "TFrm_Alis|TFrm_Tahsilat", "Kayıt Bilgileri");
         row("Satış Değiştir", "Değiştir", kSatisPanel, "", "TFrm_Satis|TFrm_Odeme", "Kayıt Bilgileri");
         row("Toplamlar", "Toplamlar", "", "", "TFrm_Toplam", "Toplamlar");
+        row("Genel Durum Raporu", "Yazdır", "", "Genel Durum Raporu", "PreviewDialog", "Önizleme");
+        for (const char *list : {"Hesap Listesi", "Bakiye Listesi", "Alış Toplam", "Satış Toplam"})
+            row(list, "Yazdır", "", list, "TFrm_Rapor_Filtre", "Sorgulama");
+        for (const char *monthly : {"Aylık Alış Toplam : Hesaba Göre", "Aylık Alış Toplam : Ürünlere Göre",
+                                    "Aylık Satış Toplam : Ürünlere Göre"})
+            row(monthly, "Yazdır", "", monthly, "TFrm_Rapor_Filtre1", "Sorgulama");
     }
     void everyWayInOpensItsWindow() {
         QFETCH(QString, button);
@@ -213,27 +195,6 @@ private slots:
         commitWhatIsPending();
         for (int i = 0; i < tables.size(); ++i)
             QCOMPARE(count(tables[i]), before[i]);
-    }
-
-    // The items whose windows come later say so, and nothing else happens.
-    void itemsNotBuiltYetSaySo_data() {
-        QTest::addColumn<QString>("button");
-        QTest::addColumn<QString>("panel");
-        QTest::addColumn<QString>("item");
-        QTest::newRow("Genel Durum Raporu") << "Yazdır"
-                                            << ""
-                                            << "Genel Durum Raporu";
-        QTest::newRow("Bakiye Listesi") << "Yazdır"
-                                        << ""
-                                        << "Bakiye Listesi";
-    }
-    void itemsNotBuiltYetSaySo() {
-        QFETCH(QString, button);
-        QFETCH(QString, panel);
-        QFETCH(QString, item);
-        test::answerBoxes(QMessageBox::Ok);
-        driver->choose(driver->button(button, panel), item);
-        QTRY_COMPARE(test::shownTexts(), QStringList{kNotReady});
     }
 
     // A value typed into a new movement, then the window left without "İ&ptal": the

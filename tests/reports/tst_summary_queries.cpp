@@ -4,6 +4,7 @@
 #include "Dataset.h"
 #include "Decimal.h"
 #include "Fb.h"
+#include "MonthlyReference.h"
 #include "SummaryQueries.h"
 #include "TFrm_DataModule.h"
 #include "TestInstallation.h"
@@ -15,139 +16,30 @@ using namespace lactora;
 using summary::ListKind;
 using summary::MonthlyKind;
 
-namespace {
-
-// The month summed in 31 day columns by the database itself.
-QString referenceStatement(MonthlyKind kind, bool located, bool product) {
-    QStringList days;
-    days << QStringLiteral("SUM(MIKTAR) AS TGUN,  ");
-    for (int d = 1; d <= 31; ++d) {
-        const QString sep = d == 1 ? QStringLiteral(",  ") : d == 2 ? QStringLiteral(",   ")
-                                                      : d < 31      ? QStringLiteral(",    ")
-                                                                    : QStringLiteral("    ");
-        days << QStringLiteral("SUM(CASE WHEN extract(day from tarih) = %1 THEN MIKTAR ELSE 0 END) AS GUN_%2")
-                        .arg(d)
-                        .arg(d, 2, 10, QChar('0')) +
-                    sep;
-    }
-    QStringList l;
-    if (kind == MonthlyKind::PurchasesByAccount) {
-        l << "SELECT ALIS.CARI_KART_ID, " << " cari_kart.unvani, mevki.pr_name," << days << "FROM ALIS    "
-          << "   left outer join cari_kart on (alis.cari_kart_id = cari_kart.id) "
-          << "   left outer join mevki on (cari_kart.cari_grup_id = mevki.pr_id)  "
-          << "WHERE extract(MONTH from tarih)=:pay AND extract(YEAR from tarih)=:pyil ";
-        if (located)
-            l << " and  mevki.pr_id=:pmevki ";
-        if (product)
-            l << " and  stok_kart_id=:purun ";
-        l << "GROUP BY ALIS.CARI_KART_ID,cari_kart.unvani, mevki.pr_name  " << "ORDER BY ALIS.CARI_KART_ID  ";
-    } else if (kind == MonthlyKind::PurchasesByProduct) {
-        l << "SELECT ALIS.stok_kart_id, " << " stok_kart.stok_adi," << days << "FROM ALIS    "
-          << "   left outer join stok_kart on (alis.stok_kart_id = stok_kart.id) "
-          << "WHERE extract(MONTH from tarih)=:pay AND extract(YEAR from tarih)=:pyil "
-          << "GROUP BY ALIS.stok_KART_ID,stok_kart.stok_adi  " << "ORDER BY ALIS.stok_KART_ID  ";
-    } else {
-        l << "SELECT satis.stok_kart_id, " << " stok_kart.stok_adi,cari_kart.CARI_GRUP_ID," << days
-          << "FROM satis    " << "   left outer join stok_kart on (satis.stok_kart_id = stok_kart.id) "
-          << "   left outer join cari_kart on (satis.cari_kart_id = cari_kart.id) "
-          << "WHERE extract(MONTH from tarih)=:pay AND extract(YEAR from tarih)=:pyil ";
-        if (located)
-            l << " and  cari_kart.CARI_GRUP_ID=:pmevki ";
-        if (product)
-            l << " and  satis.stok_kart_id=:purun ";
-        l << "GROUP BY satis.stok_KART_ID,stok_kart.stok_adi,cari_kart.CARI_GRUP_ID  "
-          << "ORDER BY satis.stok_KART_ID  ";
-    }
-    return l.join('\n');
-}
-
-using Rows = QVector<QVector<QVariant>>;
-
-Rows referenceRows(TFrm_DataModule &dm, MonthlyKind kind, const summary::MonthlyFilter &f, QStringList *columns) {
-    const bool located = kind != MonthlyKind::PurchasesByProduct && !f.location.isNull();
-    const bool product = kind != MonthlyKind::PurchasesByProduct && !f.product.isNull();
-    auto st = dm.Database.statement(referenceStatement(kind, located, product), dm.Transaction);
-    if (located)
-        st->setParam("pmevki", f.location);
-    if (product)
-        st->setParam("purun", f.product);
-    st->setParam("pay", f.month);
-    st->setParam("pyil", f.year);
-    *columns = st->columnNames();
-    Rows rows;
-    QVector<QVariant> row;
-    st->open(dm.Transaction);
-    while (st->fetch()) {
-        st->readRow(row);
-        rows << row;
-    }
-    return rows;
-}
-
-QString show(const QVariant &v) {
-    if (v.isNull())
-        return "null";
-    return QString("%1:%2").arg(v.typeName(), v.toString());
-}
-
-} // namespace
-
-// Compares the grid the program spreads with the database's own day columns; used by
-// the end-to-end test on the demo company too.
-void compareMonthlyGrid(TFrm_DataModule &dm, MonthlyKind kind, const summary::MonthlyFilter &f) {
-    QStringList expectedColumns;
-    Rows expected = referenceRows(dm, kind, f, &expectedColumns);
-    summary::fillMonthlyGrid(*dm.Tbl_RU, dm.Database, dm.Transaction, kind, f);
-    Dataset &grid = *dm.Tbl_RU;
-    QCOMPARE(grid.fieldNames(), expectedColumns);
-    Rows actual;
-    for (int r = 0; r < grid.rowCount(); ++r) {
-        QVector<QVariant> row;
-        for (int c = 0; c < grid.fieldNames().size(); ++c)
-            row << grid.value(r, c);
-        actual << row;
-    }
-    grid.close();
-    if (kind == MonthlyKind::SalesByProduct) {
-        // A product's rows of several locations come in no fixed order among themselves.
-        auto byKey = [](const QVector<QVariant> &a, const QVector<QVariant> &b) {
-            return std::pair(a[0].toLongLong(), a[2].toLongLong()) < std::pair(b[0].toLongLong(), b[2].toLongLong());
-        };
-        std::stable_sort(expected.begin(), expected.end(), byKey);
-    }
-    QCOMPARE(actual.size(), expected.size());
-    for (int r = 0; r < actual.size(); ++r)
-        for (int c = 0; c < expectedColumns.size(); ++c) {
-            const QVariant &a = actual[r][c], &e = expected[r][c];
-            const bool same = a.isNull() == e.isNull() && a.userType() == e.userType() && Dataset::sameValue(a, e) &&
-                              (a.userType() != qMetaTypeId<Decimal>() ||
-                               a.value<Decimal>().scale() == e.value<Decimal>().scale());
-            QVERIFY2(same, qPrintable(QString("row %1 %2: %3, expected %4")
-                                          .arg(r)
-                                          .arg(expectedColumns[c], show(a), show(e))));
-        }
-}
+using test::compareMonthlyGrid;
 
 class TestSummaryQueries : public QObject {
     Q_OBJECT
     std::unique_ptr<test::TestInstallation> inst;
 
     void purchase(int id, const QString &date, const QVariant &account, int product, const QString &qty) {
-        inst->company(QString("insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID, STOK_KART_ID, MIKTAR, BIRIM_FIYAT) "
-                              "values (%1, 1, '%2', %3, %4, %5, 10)")
-                          .arg(id)
-                          .arg(date, account.isNull() ? QString("null") : account.toString())
-                          .arg(product)
-                          .arg(qty));
+        inst->company(
+            QString("insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID, STOK_KART_ID, MIKTAR, BIRIM_FIYAT) "
+                    "values (%1, 1, '%2', %3, %4, %5, 10)")
+                .arg(id)
+                .arg(date, account.isNull() ? QString("null") : account.toString())
+                .arg(product)
+                .arg(qty));
     }
     void sale(int id, const QString &date, int account, int product, const QString &qty) {
-        inst->company(QString("insert into SATIS (ID, ISLEM, TARIH, CARI_KART_ID, STOK_KART_ID, MIKTAR, BIRIM_FIYAT) "
-                              "values (%1, 1, '%2', %3, %4, %5, 2)")
-                          .arg(id)
-                          .arg(date)
-                          .arg(account)
-                          .arg(product)
-                          .arg(qty));
+        inst->company(
+            QString("insert into SATIS (ID, ISLEM, TARIH, CARI_KART_ID, STOK_KART_ID, MIKTAR, BIRIM_FIYAT) "
+                    "values (%1, 1, '%2', %3, %4, %5, 2)")
+                .arg(id)
+                .arg(date)
+                .arg(account)
+                .arg(product)
+                .arg(qty));
     }
 
     QStringList column(Dataset &d, const QString &field) {
@@ -206,7 +98,8 @@ private slots:
             const QByteArray k = QByteArray::number(kind);
             QTest::newRow(k + " leap February") << kind << 2024 << 2 << QVariant() << QVariant();
             QTest::newRow(k + " January") << kind << 2024 << 1 << QVariant() << QVariant();
-            QTest::newRow(k + " March, a row without quantity") << kind << 2024 << 3 << QVariant() << QVariant();
+            QTest::newRow(k + " March, a row without quantity")
+                << kind << 2024 << 3 << QVariant() << QVariant();
             QTest::newRow(k + " February 2023") << kind << 2023 << 2 << QVariant() << QVariant();
             QTest::newRow(k + " an empty month") << kind << 2024 << 7 << QVariant() << QVariant();
             QTest::newRow(k + " a point") << kind << 2024 << 2 << QVariant(2) << QVariant();
@@ -229,16 +122,18 @@ private slots:
         QTest::addColumn<int>("year");
         QTest::addColumn<QString>("total");
         QTest::addColumn<QStringList>("lastDays"); // GUN_28 .. GUN_31
-        QTest::newRow("leap year") << 2024 << "49.7500" << QStringList{"0.0000", "7.2500", "0.0000", "0.0000"};
-        QTest::newRow("common year") << 2023 << "1.0000" << QStringList{"1.0000", "0.0000", "0.0000", "0.0000"};
+        QTest::newRow("leap year") << 2024 << "49.7500"
+                                   << QStringList{"0.0000", "7.2500", "0.0000", "0.0000"};
+        QTest::newRow("common year") << 2023 << "1.0000"
+                                     << QStringList{"1.0000", "0.0000", "0.0000", "0.0000"};
     }
     void monthlyDaysOfFebruary() {
         QFETCH(int, year);
         QFETCH(QString, total);
         QFETCH(QStringList, lastDays);
         Dataset &grid = *inst->dm().Tbl_RU;
-        summary::fillMonthlyGrid(grid, inst->dm().Database, inst->dm().Transaction, MonthlyKind::PurchasesByProduct,
-                                 {2, year, {}, {}});
+        summary::fillMonthlyGrid(grid, inst->dm().Database, inst->dm().Transaction,
+                                 MonthlyKind::PurchasesByProduct, {2, year, {}, {}});
         Decimal all;
         QStringList last;
         for (int r = 0; r < grid.rowCount(); ++r) {
@@ -271,26 +166,29 @@ private slots:
         QTest::addColumn<QStringList>("agt");
         const QDate feb1(2024, 2, 1), feb29(2024, 2, 29);
         // Ordered by location name: no location first, then "Nokta A", "Nokta B", "Yeniköy".
-        const QStringList all = {"DURSUN YERSİZ", "AHMET HAREKETSİZ", "ZEYNEP KAYA", "ALİ DEMİR", "CEM KÖYLÜ"};
-        QTest::newRow("accounts, every location") << 1 << QVariant() << QDate() << QDate()
-                                                  << QStringList{"AHMET HAREKETSİZ", "ZEYNEP KAYA", "ALİ DEMİR",
-                                                                 "CEM KÖYLÜ"}
-                                                  << QStringList();
-        QTest::newRow("accounts, the village only") << 1 << QVariant(1) << QDate() << QDate()
-                                                    << QStringList{"CEM KÖYLÜ"} << QStringList();
-        QTest::newRow("accounts never depend on dates") << 1 << QVariant(2) << feb1 << feb1
-                                                        << QStringList{"AHMET HAREKETSİZ", "ZEYNEP KAYA"}
-                                                        << QStringList();
+        const QStringList all = {"DURSUN YERSİZ", "AHMET HAREKETSİZ", "ZEYNEP KAYA", "ALİ DEMİR",
+                                 "CEM KÖYLÜ"};
+        QTest::newRow("accounts, every location")
+            << 1 << QVariant() << QDate() << QDate()
+            << QStringList{"AHMET HAREKETSİZ", "ZEYNEP KAYA", "ALİ DEMİR", "CEM KÖYLÜ"} << QStringList();
+        QTest::newRow("accounts, the village only")
+            << 1 << QVariant(1) << QDate() << QDate() << QStringList{"CEM KÖYLÜ"} << QStringList();
+        QTest::newRow("accounts never depend on dates")
+            << 1 << QVariant(2) << feb1 << feb1 << QStringList{"AHMET HAREKETSİZ", "ZEYNEP KAYA"}
+            << QStringList();
         QTest::newRow("purchased, all time") << 3 << QVariant() << QDate() << QDate() << all
                                              << QStringList{"-", "-", "122.7500", "221.0000", "4.0000"};
         QTest::newRow("purchased, both ends of February count")
-            << 3 << QVariant() << feb1 << feb29 << all << QStringList{"-", "-", "22.7500", "20.0000", "4.0000"};
+            << 3 << QVariant() << feb1 << feb29 << all
+            << QStringList{"-", "-", "22.7500", "20.0000", "4.0000"};
         QTest::newRow("purchased, only a start date is all time")
-            << 3 << QVariant() << feb1 << QDate() << all << QStringList{"-", "-", "122.7500", "221.0000", "4.0000"};
+            << 3 << QVariant() << feb1 << QDate() << all
+            << QStringList{"-", "-", "122.7500", "221.0000", "4.0000"};
         QTest::newRow("purchased, only an end date is all time")
-            << 3 << QVariant() << QDate() << feb29 << all << QStringList{"-", "-", "122.7500", "221.0000", "4.0000"};
-        QTest::newRow("purchased, one day") << 3 << QVariant() << feb29 << feb29 << all
-                                            << QStringList{"-", "-", "7.2500", "-", "-"};
+            << 3 << QVariant() << QDate() << feb29 << all
+            << QStringList{"-", "-", "122.7500", "221.0000", "4.0000"};
+        QTest::newRow("purchased, one day")
+            << 3 << QVariant() << feb29 << feb29 << all << QStringList{"-", "-", "7.2500", "-", "-"};
         QTest::newRow("purchased, the village has no sub-locations' accounts")
             << 3 << QVariant(1) << QDate() << QDate() << QStringList{"CEM KÖYLÜ"} << QStringList{"4.0000"};
         QTest::newRow("sold, a point in February")
