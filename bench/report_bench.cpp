@@ -1,10 +1,16 @@
 // Report engine timings: a 100,000-row list filled, exported to PDF and shown. Prints figures only.
+#include "reportengine/BackgroundLayout.h"
 #include "reportengine/PagePainter.h"
+#include "reportengine/PreviewDialog.h"
 #include "reportengine/Report.h"
+#include "reportengine/TextWrap.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -53,6 +59,46 @@ QString peakMemory() {
     return QStringLiteral("n/a");
 }
 
+double msSince(const QElapsedTimer &t) {
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// The least a PDF of these pages costs: the same text items drawn with QPdfWriter one line at a time,
+// without frames, clipping or alignment.
+bool plainPdf(const rpt::PreparedReport &r, const QString &path) {
+    QPdfWriter writer(path);
+    writer.setResolution(300);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setPageSize(QPageSize(r.page(0).paperMm(), QPageSize::Millimeter));
+    QPainter p;
+    if (!p.begin(&writer))
+        return false;
+    p.scale(300 / 96.0, 300 / 96.0);
+    std::vector<QFont> fonts;
+    for (int i = 0; i < r.pageCount(); ++i) {
+        if (i > 0)
+            writer.newPage();
+        for (const rpt::PreparedItem &it : r.page(i).items()) {
+            if (it.kind != rpt::PreparedItem::Text || it.text.isEmpty())
+                continue;
+            if (size_t(it.style) >= fonts.size())
+                fonts.resize(size_t(it.style) + 1);
+            if (fonts[size_t(it.style)].family().isEmpty()) {
+                QFont f = r.style(it.style).font();
+                f.setPointSizeF(r.style(it.style).fontSize * 96.0 / writer.logicalDpiY());
+                fonts[size_t(it.style)] = f;
+            }
+            p.setFont(fonts[size_t(it.style)]);
+            double y = it.rect.top() + 12;
+            for (const QString &line : it.text.split(QLatin1Char('\n'))) {
+                p.drawText(QPointF(it.rect.left() + rpt::kGapX, y), line);
+                y += 15;
+            }
+        }
+    }
+    return p.end();
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -82,13 +128,46 @@ int main(int argc, char **argv) {
     const QImage first = rpt::renderPageImage(report.prepared(), 0, 96);
     const double firstPageMs = double(timer.nsecsElapsed()) / 1e6;
 
-    QTemporaryDir dir;
+    // What the user waits for: the preview window with page one painted, the rest laid out afterwards.
+    rpt::Report background;
+    background.loadFromFile(tmpl);
+    background.setDataSource(QStringLiteral("Fr_RU"), &source);
+    rpt::PreparedReport shownReport;
     timer.restart();
-    if (!report.exportTo(rpt::ExportFormat::Pdf, dir.filePath(QStringLiteral("bench.pdf")), &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
+    double previewFirstMs = 0, previewAllMs = 0;
+    {
+        rpt::BackgroundLayout layout(background.reportTemplate(), {{QStringLiteral("fr_ru"), &source}}, {},
+                                     {}, shownReport);
+        if (!layout.start(&error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        rpt::PreviewDialog preview(layout);
+        preview.show();
+        const QImage shown = preview.grab().toImage();
+        previewFirstMs = msSince(timer);
+        while (!layout.isFinished())
+            QCoreApplication::processEvents();
+        previewAllMs = msSince(timer);
+        if (shown.isNull() || !preview.isComplete())
+            return 1;
     }
-    const double pdfMs = double(timer.nsecsElapsed()) / 1e6;
+
+    // Export and plain loop take turns, best of two each, so that a busy machine skews the ratio less.
+    QTemporaryDir dir;
+    double pdfMs = 1e300, plainMs = 1e300;
+    for (int round = 0; round < 2; ++round) {
+        timer.restart();
+        if (!report.exportTo(rpt::ExportFormat::Pdf, dir.filePath(QStringLiteral("bench.pdf")), &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        pdfMs = std::min(pdfMs, msSince(timer));
+        timer.restart();
+        if (!plainPdf(report.prepared(), dir.filePath(QStringLiteral("plain.pdf"))))
+            return 1;
+        plainMs = std::min(plainMs, msSince(timer));
+    }
     const qint64 pdfBytes = QFile(dir.filePath(QStringLiteral("bench.pdf"))).size();
 
     const int pages = report.prepared().pageCount();
@@ -96,10 +175,18 @@ int main(int argc, char **argv) {
                 first.width(), first.height());
     std::printf("  fill (two passes for total pages): %9.1f ms  %7.2f ms per 1000 rows\n", prepareMs,
                 prepareMs * 1000.0 / rows);
-    std::printf("  time to first preview page:        %9.1f ms  (fill + paint of page 1: %.1f ms)\n",
-                prepareMs + firstPageMs, firstPageMs);
-    std::printf("  PDF export:                        %9.1f ms  %7.2f ms per 1000 rows, %lld bytes\n", pdfMs,
-                pdfMs * 1000.0 / rows, static_cast<long long>(pdfBytes));
+    std::printf("  paint of page 1:                   %9.1f ms\n", firstPageMs);
+    std::printf(
+        "  time to first preview page:        %9.1f ms  (%.3f of the fill; window shown and painted)\n",
+        previewFirstMs, previewFirstMs / prepareMs);
+    std::printf("  preview complete (fill in slices): %9.1f ms  (%.2f of the fill)\n", previewAllMs,
+                previewAllMs / prepareMs);
+    std::printf("  PDF export:                        %9.1f ms  %7.2f ms per 1000 rows, %.3f ms per page, "
+                "%lld bytes\n",
+                pdfMs, pdfMs * 1000.0 / rows, pdfMs / std::max(1, report.prepared().pageCount()),
+                static_cast<long long>(pdfBytes));
+    std::printf("  plain QPdfWriter loop, same text:  %9.1f ms  %.3f ms per page; export / plain = %.2f\n",
+                plainMs, plainMs / std::max(1, report.prepared().pageCount()), pdfMs / plainMs);
     std::printf("  fill + PDF:                                      %7.2f ms per 1000 rows\n",
                 (prepareMs + pdfMs) * 1000.0 / rows);
     std::printf("  peak resident memory: %s\n", qPrintable(peakMemory()));

@@ -30,12 +30,14 @@ bool exportPdf(const PreparedReport &r, const QString &path, QString *error, con
         return false;
     }
     const int n = r.pageCount();
+    PagePainter pages(r);
     for (int i = 0; i < n; ++i) {
         if (i > 0) {
-            writer.setPageSize(QPageSize(r.page(i).paperMm(), QPageSize::Millimeter));
+            if (r.page(i).paperMm() != r.page(i - 1).paperMm())
+                writer.setPageSize(QPageSize(r.page(i).paperMm(), QPageSize::Millimeter));
             writer.newPage();
         }
-        paintPage(painter, r, i, kPdfResolution / 96.0);
+        pages.paint(painter, i, kPdfResolution / 96.0);
         if (!stepProgress(progress, i + 1, n, error)) {
             painter.end();
             QFile::remove(path);

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QtDebug>
 #include <algorithm>
+#include <limits>
 
 namespace rpt {
 
@@ -33,6 +34,7 @@ struct CObject {
     DisplayFormat format;
     bool wordWrap = true;
     Stretch stretch = Stretch::None;
+    bool usesTotalPages = false;
     PreparedItem::Kind kind = PreparedItem::Text;
     int image = -1;
     QString staticText; // wrapped text of a memo without expressions
@@ -94,6 +96,20 @@ struct Measured {
 
 constexpr double kGapY = 1.0;
 
+// One pass of a data band over its rows, kept outside the call stack so that a top-level band can be
+// filled a few rows at a time.
+struct GroupRun {
+    int group = -1;
+    bool topLevel = false;
+    ReportDataSource *ds = nullptr;
+    bool hadOverride = false;
+    int savedRow = -1;
+    QStringList prev;
+    int row = 0;
+};
+
+enum class Phase { StartPass, StartPage, StartGroup, Rows, Done };
+
 } // namespace
 
 struct LayoutEngine::Impl : EvalContext {
@@ -104,8 +120,20 @@ struct LayoutEngine::Impl : EvalContext {
 
     std::vector<CPage> pages;
     std::vector<AggState> aggs;
-    PreparedReport *out = nullptr;
+    PreparedReport *out = nullptr;    // styles and pictures, and the pages of the last pass
+    PreparedReport *target = nullptr; // where the pages of this pass go
+    PreparedReport draft;             // pages of the counting pass when they are wanted
+    bool keepDraft = false;
+    bool drafting = false; // filling the draft: the page total is not known yet
+    bool totalUnknown = false;
     QString error;
+
+    // Where a step-wise fill stands.
+    Phase phase = Phase::StartPass;
+    int pass = 1, passes = 1;
+    size_t pageIndex = 0, groupIndex = 0;
+    GroupRun topRun;
+    bool failed = false;
 
     // Filling state.
     bool countOnly = false;
@@ -164,6 +192,8 @@ struct LayoutEngine::Impl : EvalContext {
                         return false;
                     }
                     o.hasExpressions = true;
+                    o.usesTotalPages =
+                        o.usesTotalPages || seg.expr.usesVariable(QStringLiteral("TotalPages#"));
                 }
                 o.segments.push_back(std::move(seg));
             }
@@ -428,9 +458,8 @@ struct LayoutEngine::Impl : EvalContext {
         for (const CPage &p : pages)
             for (const CBand &b : p.bands)
                 for (const CObject &o : b.objects)
-                    for (const Segment &s : o.segments)
-                        if (s.expr.usesVariable(QStringLiteral("TotalPages#")))
-                            return true;
+                    if (o.usesTotalPages)
+                        return true;
         return false;
     }
 
@@ -457,7 +486,7 @@ struct LayoutEngine::Impl : EvalContext {
         if (name.compare(QLatin1String("Page#"), Qt::CaseInsensitive) == 0)
             return pageNo;
         if (name.compare(QLatin1String("TotalPages#"), Qt::CaseInsensitive) == 0)
-            return totalPages;
+            return totalUnknown ? QVariant(QStringLiteral("…")) : QVariant(totalPages);
         if (name.compare(QLatin1String("Line#"), Qt::CaseInsensitive) == 0)
             return active.empty() ? 0 : cp->groups[active.back()].line;
         if (name.compare(QLatin1String("Date"), Qt::CaseInsensitive) == 0)
@@ -558,6 +587,7 @@ struct LayoutEngine::Impl : EvalContext {
             it.rect = o.rect;
             if (o.type == ObjectType::Memo) {
                 const ItemStyle &st = out->style(o.style);
+                it.wrapped = o.wordWrap && o.rect.width() - 2 * kGapX > 1;
                 if (o.hasExpressions || !o.staticReady) {
                     const QString raw = memoText(o, it.hasNumber, it.number);
                     it.text = wrapText(raw, metrics.get(o.style, st), o.rect.width() - 2 * kGapX, o.wordWrap);
@@ -576,6 +606,16 @@ struct LayoutEngine::Impl : EvalContext {
                 }
                 if (it.text.isEmpty() && st.frame == 0 && qAlpha(st.fillColor) == 0)
                     continue;
+                if (drafting && o.usesTotalPages) {
+                    // The page total is not known while the draft is made: show a mark in its place, but
+                    // keep the size the counting pass has always used so that the page breaks stay put.
+                    bool n = false;
+                    double v = 0;
+                    totalUnknown = true;
+                    const QString raw = memoText(o, n, v);
+                    totalUnknown = false;
+                    it.text = wrapText(raw, metrics.get(o.style, st), o.rect.width() - 2 * kGapX, o.wordWrap);
+                }
             } else if (o.type == ObjectType::Picture) {
                 if (o.image < 0)
                     continue;
@@ -632,7 +672,7 @@ struct LayoutEngine::Impl : EvalContext {
 
     void newPage() {
         ++pageNo;
-        page = &out->addPage(cp->paperMm);
+        page = &target->addPage(cp->paperMm);
         y = cp->top;
         const double paperH = mmToPx(cp->paperMm.height());
         bottomLimit = paperH - cp->bottom;
@@ -690,110 +730,198 @@ struct LayoutEngine::Impl : EvalContext {
             cancelled = true;
     }
 
-    void runGroup(int gi, bool topLevel) {
+    // False when the band has no rows: then there is nothing to step or end.
+    bool beginGroup(int gi, bool topLevel, GroupRun &r) {
         DataGroup &g = cp->groups[gi];
         CBand &band = cp->bands[g.band];
         ReportDataSource *ds = band.ds;
         if (!rowExists(band, 0))
-            return;
-        const bool hadOverride = ds && rowOverride.contains(ds);
-        const int savedRow = hadOverride ? rowOverride.value(ds) : -1;
+            return false;
+        r = GroupRun{};
+        r.group = gi;
+        r.topLevel = topLevel;
+        r.ds = ds;
+        r.hadOverride = ds && rowOverride.contains(ds);
+        r.savedRow = r.hadOverride ? rowOverride.value(ds) : -1;
         resetAggregates(Reset::Group, gi);
         g.line = 0;
         if (topLevel)
             rowsExpected = ds ? ds->rowCount() : band.rowCount;
         printBand(g.header);
         active.push_back(gi);
+        return true;
+    }
+
+    // Fills one row; false when there are no more rows or the fill was cancelled.
+    bool stepGroup(GroupRun &r) {
+        DataGroup &g = cp->groups[r.group];
+        const CBand &band = cp->bands[g.band];
+        ReportDataSource *ds = r.ds;
+        const int row = r.row;
+        if (cancelled || !rowExists(band, row))
+            return false;
         const int levels = int(g.groupHeaders.size());
-        QStringList prev;
-        int row = 0;
-        for (; !cancelled && rowExists(band, row); ++row) {
-            setRow(ds, row);
-            const QStringList vals = groupValues(g);
-            int start = 0;
-            if (row > 0) {
-                start = levels;
-                for (int l = 0; l < levels; ++l)
-                    if (vals[l] != prev[l]) {
-                        start = l;
-                        break;
-                    }
-                if (start < levels) {
-                    setRow(ds, row - 1);
-                    for (int l = levels - 1; l >= start; --l)
-                        printBand(g.groupFooters[l]);
-                    setRow(ds, row);
+        setRow(ds, row);
+        const QStringList vals = groupValues(g);
+        int start = 0;
+        if (row > 0) {
+            start = levels;
+            for (int l = 0; l < levels; ++l)
+                if (vals[l] != r.prev[l]) {
+                    start = l;
+                    break;
                 }
-            }
-            for (int l = start; l < levels; ++l) {
-                resetAggregates(Reset::GroupLevel, gi, l);
-                printBand(g.groupHeaders[l]);
-            }
-            prev = vals;
-            g.line = row + 1;
-            printBand(g.band, true);
-            for (int d : g.details)
-                runGroup(d, false);
-            if (topLevel) {
-                ++rowsDone;
-                if (ds && ds->rowCount() > rowsExpected)
-                    rowsExpected = ds->rowCount();
-                reportProgress();
+            if (start < levels) {
+                setRow(ds, row - 1);
+                for (int l = levels - 1; l >= start; --l)
+                    printBand(g.groupFooters[l]);
+                setRow(ds, row);
             }
         }
-        setRow(ds, row - 1);
-        for (int l = levels - 1; l >= 0; --l)
+        for (int l = start; l < levels; ++l) {
+            resetAggregates(Reset::GroupLevel, r.group, l);
+            printBand(g.groupHeaders[l]);
+        }
+        r.prev = vals;
+        g.line = row + 1;
+        printBand(g.band, true);
+        for (int d : g.details)
+            runGroup(d, false);
+        if (r.topLevel) {
+            ++rowsDone;
+            if (ds && ds->rowCount() > rowsExpected)
+                rowsExpected = ds->rowCount();
+            reportProgress();
+        }
+        ++r.row;
+        return true;
+    }
+
+    void endGroup(GroupRun &r) {
+        DataGroup &g = cp->groups[r.group];
+        ReportDataSource *ds = r.ds;
+        setRow(ds, r.row - 1);
+        for (int l = int(g.groupHeaders.size()) - 1; l >= 0; --l)
             printBand(g.groupFooters[l]);
         active.pop_back();
         printBand(g.footer);
         if (ds) {
-            if (hadOverride)
-                rowOverride.insert(ds, savedRow);
+            if (r.hadOverride)
+                rowOverride.insert(ds, r.savedRow);
             else
                 rowOverride.remove(ds);
         }
     }
 
-    void renderPage(CPage &p) {
-        cp = &p;
-        for (AggState &a : aggs)
-            a.clear();
-        firstPageOfTemplate = pageNo + 1;
-        newPage();
-        for (int gi : p.topGroups) {
-            runGroup(gi, true);
-            if (cancelled)
-                return;
+    void runGroup(int gi, bool topLevel) {
+        GroupRun r;
+        if (!beginGroup(gi, topLevel, r))
+            return;
+        while (stepGroup(r)) {
         }
-        printBand(p.summary);
-        finishPage(true);
+        endGroup(r);
     }
 
-    bool fill(PreparedReport &report) {
+    bool start(PreparedReport &report) {
         out = &report;
         report.clear();
-        if (!compile())
+        draft.clear();
+        if (!compile()) {
+            failed = true;
+            phase = Phase::Done;
             return false;
-        const int passes = usesTotalPages() ? 2 : 1;
-        for (int pass = 1; pass <= passes; ++pass) {
-            countOnly = pass < passes;
-            report.clearPages();
-            pageNo = 0;
-            rowsDone = 0;
-            rowOverride.clear();
-            for (CPage &p : pages) {
-                renderPage(p);
-                if (cancelled) {
-                    error = QStringLiteral("Rapor hazırlama iptal edildi");
-                    report.clearPages();
-                    return false;
-                }
-            }
-            totalPages = pageNo;
         }
-        if (progress)
-            progress(rowsDone, rowsDone, pageNo);
+        passes = usesTotalPages() ? 2 : 1;
+        pass = 1;
+        phase = Phase::StartPass;
         return true;
+    }
+
+    void fail() {
+        error = QStringLiteral("Rapor hazırlama iptal edildi");
+        out->clearPages();
+        draft.clearPages();
+        failed = true;
+        phase = Phase::Done;
+    }
+
+    // Fills until about rowBudget rows of the top-level bands are done; true when the fill has ended.
+    bool step(int rowBudget) {
+        for (;;) {
+            if (phase == Phase::Done)
+                return true;
+            if (cancelled) {
+                fail();
+                return true;
+            }
+            switch (phase) {
+            case Phase::StartPass: {
+                const bool counting = pass < passes;
+                drafting = counting && keepDraft;
+                countOnly = counting && !drafting;
+                target = drafting ? &draft : out;
+                if (drafting) {
+                    // Same styles and pictures, so that the draft's items can be painted.
+                    draft = *out;
+                }
+                target->clearPages();
+                pageNo = 0;
+                rowsDone = 0;
+                rowOverride.clear();
+                pageIndex = 0;
+                phase = Phase::StartPage;
+                break;
+            }
+            case Phase::StartPage:
+                if (pageIndex >= pages.size()) {
+                    totalPages = pageNo;
+                    if (pass < passes) {
+                        ++pass;
+                        phase = Phase::StartPass;
+                        break;
+                    }
+                    drafting = false;
+                    draft.clear();
+                    phase = Phase::Done;
+                    if (progress)
+                        progress(rowsDone, rowsDone, pageNo);
+                    return true;
+                }
+                cp = &pages[pageIndex];
+                for (AggState &a : aggs)
+                    a.clear();
+                firstPageOfTemplate = pageNo + 1;
+                newPage();
+                groupIndex = 0;
+                phase = Phase::StartGroup;
+                break;
+            case Phase::StartGroup:
+                if (groupIndex >= cp->topGroups.size()) {
+                    printBand(cp->summary);
+                    finishPage(true);
+                    ++pageIndex;
+                    phase = Phase::StartPage;
+                } else if (beginGroup(cp->topGroups[groupIndex], true, topRun)) {
+                    phase = Phase::Rows;
+                } else {
+                    ++groupIndex;
+                }
+                break;
+            case Phase::Rows:
+                if (rowBudget <= 0)
+                    return false;
+                if (stepGroup(topRun)) {
+                    --rowBudget;
+                } else {
+                    endGroup(topRun);
+                    ++groupIndex;
+                    phase = Phase::StartGroup;
+                }
+                break;
+            case Phase::Done:
+                return true;
+            }
+        }
     }
 };
 
@@ -804,10 +932,57 @@ LayoutEngine::LayoutEngine(const ReportTemplate &tmpl, const DataSourceMap &sour
 LayoutEngine::~LayoutEngine() = default;
 
 bool LayoutEngine::run(PreparedReport &out, QString *error) {
-    const bool ok = d->fill(out);
-    if (!ok && error)
+    if (start(out, false, error))
+        while (!step(std::numeric_limits<int>::max())) {
+        }
+    return finished(error);
+}
+
+bool LayoutEngine::start(PreparedReport &out, bool keepDraft, QString *error) {
+    d->keepDraft = keepDraft;
+    if (d->start(out))
+        return true;
+    if (error)
         *error = d->error;
+    return false;
+}
+
+bool LayoutEngine::step(int rowBudget) {
+    return d->step(rowBudget);
+}
+
+void LayoutEngine::cancel() {
+    if (d->phase != Phase::Done)
+        d->fail();
+}
+
+bool LayoutEngine::isDone() const {
+    return d->phase == Phase::Done;
+}
+
+bool LayoutEngine::finished(QString *error) const {
+    const bool ok = d->phase == Phase::Done && !d->failed;
+    if (!ok && error)
+        *error = d->phase == Phase::Done ? d->error : QStringLiteral("Rapor hazırlanmadı");
     return ok;
+}
+
+bool LayoutEngine::isCounting() const {
+    return d->phase != Phase::Done && d->pass < d->passes;
+}
+
+int LayoutEngine::pageTotal() const {
+    return d->phase == Phase::Done ? (d->failed ? 0 : d->out->pageCount())
+           : d->pass < d->passes   ? 0
+                                   : d->totalPages;
+}
+
+int LayoutEngine::rowsDone() const {
+    return d->rowsDone;
+}
+
+const PreparedReport *LayoutEngine::draft() const {
+    return d->phase != Phase::Done && d->keepDraft && d->draft.pageCount() ? &d->draft : nullptr;
 }
 
 } // namespace rpt

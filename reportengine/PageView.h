@@ -14,6 +14,9 @@ public:
 
     int page() const { return m_page; }
     void setPage(int page);
+    // Shows page index of another report, or an empty sheet for null (a page still being laid out).
+    void setSource(const PreparedReport *report, int index);
+    const PreparedReport *source() const { return m_report; }
     double zoom() const { return m_zoom; }
     void setZoom(double zoom);
     QSize sizeHint() const override;
@@ -22,7 +25,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    const PreparedReport &m_report;
+    const PreparedReport *m_report;
     int m_page = 0;
     double m_zoom = 1.0;
     static constexpr int kMargin = 12;

@@ -40,7 +40,7 @@ template <typename T> T take(const char *&p) {
 
 void PreparedPage::add(const PreparedItem &item) {
     // Raw native-endian packing: pages never leave the process that made them.
-    put<quint8>(m_data, quint8(item.kind | (item.hasNumber ? 0x80 : 0)));
+    put<quint8>(m_data, quint8(item.kind | (item.hasNumber ? 0x80 : 0) | (item.wrapped ? 0x40 : 0)));
     put<qint32>(m_data, item.style);
     put<float>(m_data, float(item.rect.x()));
     put<float>(m_data, float(item.rect.y()));
@@ -60,7 +60,8 @@ QVector<PreparedItem> PreparedPage::items() const {
     for (int i = 0; i < m_count; ++i) {
         PreparedItem item;
         const quint8 kind = take<quint8>(p);
-        item.kind = PreparedItem::Kind(kind & 0x7f);
+        item.kind = PreparedItem::Kind(kind & 0x3f);
+        item.wrapped = kind & 0x40;
         item.style = take<qint32>(p);
         const float x = take<float>(p), y = take<float>(p), w = take<float>(p), h = take<float>(p);
         item.rect = QRectF(x, y, w, h);

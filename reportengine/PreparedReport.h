@@ -36,7 +36,8 @@ struct PreparedItem {
     QRectF rect;   // pixels at 96 per inch from the paper's top-left corner
     QString text;  // already broken into lines
     bool hasNumber = false;
-    double number = 0; // the value behind the text when it is one number (for spreadsheet exports)
+    double number = 0;    // the value behind the text when it is one number (for spreadsheet exports)
+    bool wrapped = false; // the text was broken to the width of rect, so no line is wider
 };
 
 // One output page; items are packed into a byte array to keep 100,000-row reports small.

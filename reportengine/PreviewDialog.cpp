@@ -1,4 +1,5 @@
 #include "PreviewDialog.h"
+#include "BackgroundLayout.h"
 #include "PagePainter.h"
 #include "PageView.h"
 
@@ -6,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -14,6 +16,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -27,10 +30,41 @@ namespace {
 const double kZoomSteps[] = {0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0};
 constexpr int kFitWidth = 100;
 constexpr int kFitPage = 101;
+
+// Where the last export went, for the rest of the run.
+QString &lastExportFolder() {
+    static QString folder;
+    return folder;
+}
+
+QString safeFileName(const QString &name) {
+    QString out = name.trimmed();
+    for (QChar &c : out)
+        if (c.unicode() < 32 || QStringLiteral("\\/:*?\"<>|").contains(c))
+            c = QLatin1Char('_');
+    return out.isEmpty() ? QStringLiteral("Rapor") : out;
+}
 } // namespace
 
 PreviewDialog::PreviewDialog(const PreparedReport &report, QWidget *parent)
     : QDialog(parent), m_report(report) {
+    build();
+}
+
+PreviewDialog::PreviewDialog(BackgroundLayout &layout, QWidget *parent)
+    : QDialog(parent), m_report(layout.report()), m_layout(&layout) {
+    build();
+    connect(&layout, &BackgroundLayout::progressed, this, &PreviewDialog::layoutProgressed);
+    connect(&layout, &BackgroundLayout::finished, this, &PreviewDialog::layoutFinished);
+    if (layout.isFinished())
+        layoutFinished(layout.succeeded());
+    else
+        layoutProgressed();
+}
+
+PreviewDialog::~PreviewDialog() = default;
+
+void PreviewDialog::build() {
     setWindowTitle(QStringLiteral("Önizleme"));
     setModal(true);
     setSizeGripEnabled(true);
@@ -38,19 +72,19 @@ PreviewDialog::PreviewDialog(const PreparedReport &report, QWidget *parent)
 
     auto *bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    QAction *printAct = bar->addAction(QStringLiteral("Yazdır"), this, &PreviewDialog::print);
-    printAct->setObjectName(QStringLiteral("printAction"));
-    printAct->setShortcut(QKeySequence::Print);
+    m_printAct = bar->addAction(QStringLiteral("Yazdır"), this, &PreviewDialog::print);
+    m_printAct->setObjectName(QStringLiteral("printAction"));
+    m_printAct->setShortcut(QKeySequence::Print);
 
-    auto *exportButton = new QToolButton(bar);
-    exportButton->setObjectName(QStringLiteral("exportButton"));
-    exportButton->setText(QStringLiteral("Dışa Aktar"));
-    exportButton->setPopupMode(QToolButton::InstantPopup);
-    auto *exportMenu = new QMenu(exportButton);
+    m_exportButton = new QToolButton(bar);
+    m_exportButton->setObjectName(QStringLiteral("exportButton"));
+    m_exportButton->setText(QStringLiteral("Dışa Aktar"));
+    m_exportButton->setPopupMode(QToolButton::InstantPopup);
+    auto *exportMenu = new QMenu(m_exportButton);
     for (ExportFormat f : allExportFormats())
         exportMenu->addAction(exportTitle(f) + QStringLiteral("..."), this, [this, f] { exportAs(f); });
-    exportButton->setMenu(exportMenu);
-    bar->addWidget(exportButton);
+    m_exportButton->setMenu(exportMenu);
+    bar->addWidget(m_exportButton);
     bar->addSeparator();
 
     bar->addAction(QStringLiteral("İlk Sayfa"), this, &PreviewDialog::firstPage)
@@ -60,9 +94,9 @@ PreviewDialog::PreviewDialog(const PreparedReport &report, QWidget *parent)
     bar->addWidget(new QLabel(QStringLiteral(" Sayfa "), bar));
     m_pageBox = new QSpinBox(bar);
     m_pageBox->setObjectName(QStringLiteral("pageBox"));
-    m_pageBox->setRange(report.pageCount() ? 1 : 0, std::max(0, report.pageCount()));
     bar->addWidget(m_pageBox);
-    m_pageTotal = new QLabel(QStringLiteral(" / %1 ").arg(report.pageCount()), bar);
+    m_pageTotal = new QLabel(bar);
+    m_pageTotal->setObjectName(QStringLiteral("pageTotal"));
     bar->addWidget(m_pageTotal);
     bar->addAction(QStringLiteral("Sonraki Sayfa"), this, &PreviewDialog::nextPage)
         ->setShortcut(Qt::Key_PageDown);
@@ -85,7 +119,7 @@ PreviewDialog::PreviewDialog(const PreparedReport &report, QWidget *parent)
     QAction *closeAct = bar->addAction(QStringLiteral("Kapat"), this, &QDialog::accept);
     closeAct->setObjectName(QStringLiteral("closeAction"));
 
-    m_view = new PageView(report);
+    m_view = new PageView(m_report);
     m_scroll = new QScrollArea(this);
     m_scroll->setWidget(m_view);
     m_scroll->setAlignment(Qt::AlignHCenter);
@@ -96,6 +130,11 @@ PreviewDialog::PreviewDialog(const PreparedReport &report, QWidget *parent)
     layout->setSpacing(0);
     layout->addWidget(bar);
     layout->addWidget(m_scroll, 1);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("statusLabel"));
+    m_status->setContentsMargins(6, 2, 6, 2);
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_status);
 
     connect(m_pageBox, &QSpinBox::valueChanged, this, [this](int v) { setCurrentPage(v - 1); });
     connect(m_zoomBox, &QComboBox::activated, this, &PreviewDialog::applyZoomChoice);
@@ -110,14 +149,57 @@ double PreviewDialog::zoom() const {
     return m_view->zoom();
 }
 
+int PreviewDialog::pageCount() const {
+    return m_layout && !m_layout->isFinished() ? m_layout->pagesReady() : m_report.pageCount();
+}
+
+bool PreviewDialog::isComplete() const {
+    return !m_layout || (m_layout->isFinished() && m_layout->succeeded());
+}
+
+QString PreviewDialog::pageTotalText() const {
+    return m_pageTotal->text().trimmed();
+}
+
+QString PreviewDialog::statusText() const {
+    return m_status->text();
+}
+
 void PreviewDialog::setCurrentPage(int page) {
-    if (m_report.pageCount() == 0)
-        page = 0;
-    else
-        page = std::clamp(page, 0, m_report.pageCount() - 1);
-    m_view->setPage(page);
+    page = pageCount() == 0 ? 0 : std::clamp(page, 0, pageCount() - 1);
+    m_view->setSource(m_layout ? m_layout->reportForPage(page) : &m_report, page);
     m_scroll->verticalScrollBar()->setValue(0);
     updateControls();
+}
+
+// The shown page may have just been laid out, or its draft replaced by the final page.
+void PreviewDialog::showView() {
+    const int page = pageCount() == 0 ? 0 : std::min(currentPage(), pageCount() - 1);
+    const PreparedReport *source = m_layout ? m_layout->reportForPage(page) : &m_report;
+    if (source != m_view->source() || page != currentPage())
+        m_view->setSource(source, page);
+}
+
+void PreviewDialog::layoutProgressed() {
+    if (!m_layout)
+        return;
+    showView();
+    const int ready = pageCount();
+    m_status->setText(QStringLiteral("Rapor hazırlanıyor… %1 sayfa").arg(ready));
+    updateControls();
+}
+
+void PreviewDialog::layoutFinished(bool ok) {
+    showView();
+    m_status->setText(ok || !m_layout ? QString() : m_layout->error());
+    updateControls();
+}
+
+void PreviewDialog::done(int result) {
+    // Nothing reads the data sources once the preview is gone.
+    if (m_layout)
+        m_layout->cancel();
+    QDialog::done(result);
 }
 
 void PreviewDialog::setZoom(double zoom) {
@@ -127,7 +209,16 @@ void PreviewDialog::setZoom(double zoom) {
 
 void PreviewDialog::updateControls() {
     const QSignalBlocker block(m_pageBox);
-    m_pageBox->setValue(m_report.pageCount() ? currentPage() + 1 : 0);
+    const int count = pageCount();
+    m_pageBox->setRange(count ? 1 : 0, count);
+    m_pageBox->setValue(count ? currentPage() + 1 : 0);
+    int total = count;
+    if (m_layout && !m_layout->isFinished())
+        total = m_layout->pageTotal();
+    m_pageTotal->setText(total > 0 || isComplete() ? QStringLiteral(" / %1 ").arg(total)
+                                                   : QStringLiteral(" / … "));
+    m_printAct->setEnabled(isComplete());
+    m_exportButton->setEnabled(isComplete());
     const QSignalBlocker blockZoom(m_zoomBox);
     const int idx = m_zoomBox->findData(zoom());
     if (idx >= 0)
@@ -146,7 +237,7 @@ void PreviewDialog::nextPage() {
     setCurrentPage(currentPage() + 1);
 }
 void PreviewDialog::lastPage() {
-    setCurrentPage(m_report.pageCount() - 1);
+    setCurrentPage(pageCount() - 1);
 }
 
 void PreviewDialog::zoomIn() {
@@ -189,6 +280,8 @@ void PreviewDialog::applyZoomChoice(int index) {
 }
 
 bool PreviewDialog::printTo(QPrinter &printer, int fromPage, int toPage) {
+    if (!isComplete())
+        return false; // never a part of a report
     printer.setFullPage(true);
     const int n = m_report.pageCount();
     fromPage = std::max(1, fromPage);
@@ -203,12 +296,13 @@ bool PreviewDialog::printTo(QPrinter &printer, int fromPage, int toPage) {
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
+    PagePainter pages(m_report);
     for (int i = fromPage - 1; i < toPage; ++i) {
         if (i > fromPage - 1) {
             printer.setPageSize(QPageSize(m_report.page(i).paperMm(), QPageSize::Millimeter));
             printer.newPage();
         }
-        paintPage(painter, m_report, i, printer.resolution() / 96.0);
+        pages.paint(painter, i, printer.resolution() / 96.0);
         progress.setValue(i - fromPage + 2);
         if (progress.wasCanceled()) {
             printer.abort();
@@ -219,6 +313,8 @@ bool PreviewDialog::printTo(QPrinter &printer, int fromPage, int toPage) {
 }
 
 void PreviewDialog::print() {
+    if (!isComplete())
+        return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setFromTo(1, std::max(1, m_report.pageCount()));
     QPrintDialog dlg(&printer, this);
@@ -237,16 +333,28 @@ void PreviewDialog::print() {
         QMessageBox::warning(this, QStringLiteral("Yazdır"), QStringLiteral("Rapor yazıcıya gönderilemedi."));
 }
 
+void PreviewDialog::setExportName(const QString &baseName) {
+    m_exportName = safeFileName(baseName);
+}
+
+QString PreviewDialog::suggestedExportPath(ExportFormat format) const {
+    const QString folder = lastExportFolder().isEmpty() ? QDir::homePath() : lastExportFolder();
+    return QDir(folder).filePath(m_exportName + QLatin1Char('.') + exportSuffix(format));
+}
+
 void PreviewDialog::exportAs(ExportFormat format) {
-    const QString suggested = QDir::home().filePath(QStringLiteral("Rapor.") + exportSuffix(format));
+    if (!isComplete())
+        return;
     const QString path =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Dışa Aktar"), suggested, exportFilter(format),
-                                     nullptr, QFileDialog::DontConfirmOverwrite);
+        QFileDialog::getSaveFileName(this, QStringLiteral("Dışa Aktar"), suggestedExportPath(format),
+                                     exportFilter(format), nullptr, QFileDialog::DontConfirmOverwrite);
     if (!path.isEmpty())
         exportToFile(format, path);
 }
 
 bool PreviewDialog::exportToFile(ExportFormat format, const QString &path) {
+    if (!isComplete())
+        return false;
     QProgressDialog progress(QStringLiteral("Dışa aktarılıyor..."), QStringLiteral("İptal"), 0,
                              std::max(1, m_report.pageCount()), this);
     progress.setWindowTitle(QStringLiteral("Dışa Aktar"));
@@ -257,10 +365,30 @@ bool PreviewDialog::exportToFile(ExportFormat format, const QString &path) {
         progress.setValue(done);
         return !progress.wasCanceled();
     });
+    const bool cancelled = progress.wasCanceled();
     progress.reset();
-    if (!ok && !progress.wasCanceled())
-        QMessageBox::warning(this, QStringLiteral("Dışa Aktar"), error);
+    if (ok) {
+        const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+        lastExportFolder() = QFileInfo(path).absolutePath();
+        tell(QMessageBox::Information, QStringLiteral("Rapor kaydedildi: %1").arg(shown),
+             QStringLiteral("Rapor kaydedildi:\n%1").arg(shown));
+    } else if (!cancelled) {
+        tell(QMessageBox::Warning, error, error);
+    }
     return ok;
+}
+
+void PreviewDialog::tell(QMessageBox::Icon icon, const QString &status, const QString &message) {
+    m_status->setText(status);
+    for (QMessageBox *old : findChildren<QMessageBox *>(QStringLiteral("exportMessage"))) {
+        old->setObjectName(QString());
+        old->close();
+    }
+    auto *box = new QMessageBox(icon, QStringLiteral("Dışa Aktar"), message, QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("exportMessage"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->button(QMessageBox::Ok)->setText(QStringLiteral("Tamam"));
+    box->open();
 }
 
 } // namespace rpt

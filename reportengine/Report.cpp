@@ -1,11 +1,11 @@
 #include "Report.h"
+#include "BackgroundLayout.h"
 #include "DesignerDialog.h"
 #include "PreviewDialog.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QProgressDialog>
 
 namespace rpt {
 
@@ -62,29 +62,15 @@ bool Report::exportTo(ExportFormat format, const QString &path, QString *error,
 }
 
 void Report::showPreview(QWidget *parent) {
-    QProgressDialog dlg(QStringLiteral("Rapor hazırlanıyor..."), QStringLiteral("İptal"), 0, 0, parent);
-    dlg.setWindowTitle(QStringLiteral("Önizleme"));
-    dlg.setWindowModality(Qt::WindowModal);
-    dlg.setMinimumDuration(500);
-    const ProgressCallback saved = m_progress;
-    m_progress = [&](int done, int expected, int pages) {
-        if (saved && !saved(done, expected, pages))
-            return false;
-        dlg.setMaximum(std::max(expected, done));
-        dlg.setValue(done);
-        dlg.setLabelText(QStringLiteral("Rapor hazırlanıyor... %1 kayıt, %2 sayfa").arg(done).arg(pages));
-        return !dlg.wasCanceled();
-    };
+    // The host's progress callback still sees every step and may cancel; the preview shows the rest.
+    BackgroundLayout layout(m_template, m_sources, m_variables, m_progress, m_prepared);
     QString error;
-    const bool ok = prepare(&error);
-    m_progress = saved;
-    dlg.reset();
-    if (!ok) {
-        if (!dlg.wasCanceled())
-            QMessageBox::warning(parent, QStringLiteral("Önizleme"), error);
+    if (!layout.start(&error)) {
+        QMessageBox::warning(parent, QStringLiteral("Önizleme"), error);
         return;
     }
-    PreviewDialog preview(m_prepared, parent);
+    PreviewDialog preview(layout, parent);
+    preview.setExportName(m_exportName);
     preview.exec();
 }
 

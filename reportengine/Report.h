@@ -40,8 +40,14 @@ public:
     bool exportTo(ExportFormat format, const QString &path, QString *error = nullptr,
                   const ExportProgress &progress = {}) const;
 
-    // Prepares with a progress dialog and shows the modal preview; returns when it is closed.
+    // Shows the modal preview as soon as the first page is laid out; the rest is laid out while the
+    // preview is open, and closing it stops that. Returns when it is closed; prepared() then holds the
+    // whole report, or nothing when it was closed early.
     void showPreview(QWidget *parent = nullptr);
+    // The base of the file name the preview offers for exports, such as the report's title; characters
+    // a file name cannot hold become '_'. Empty gives "Rapor".
+    void setExportName(const QString &baseName) { m_exportName = baseName; }
+    QString exportName() const { return m_exportName; }
     // Opens the modal designer on the template; saving writes the loaded file. Returns when closed.
     void showDesigner(QWidget *parent = nullptr);
 
@@ -52,6 +58,7 @@ private:
     VariableCallback m_variables;
     ProgressCallback m_progress;
     PreparedReport m_prepared;
+    QString m_exportName;
 };
 
 } // namespace rpt
