@@ -6,6 +6,7 @@
 #include "TFrm_DataModule.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace lactora {
 
@@ -51,6 +52,10 @@ void TFrm_DataModule_Rapor::runReport(const QString &templateName, Mode mode, co
                                       QWidget *parent) {
     bind(bindings);
     load(templateName);
+    // A report without a name of its own is offered under its template's name.
+    frxReport1.setExportName(exportName_.isEmpty() ? QFileInfo(templateName).completeBaseName()
+                                                   : exportName_);
+    exportName_.clear();
     if (mode == Mode::Print)
         frxReport1.showPreview(parent);
     else

@@ -327,6 +327,8 @@ private slots:
                 auto *preview = qobject_cast<rpt::PreviewDialog *>(QApplication::activeModalWidget());
                 if (!preview)
                     return;
+                // The preview lays its pages out as it shows them; export the whole report.
+                QTRY_VERIFY_WITH_TIMEOUT(preview->isComplete(), 60000);
                 const QString txt = out.filePath("Toplu_Alis_Fisi.txt");
                 QString error;
                 const bool ok = rapor->frxReport1.exportTo(rpt::ExportFormat::Text, txt, &error);

@@ -64,12 +64,20 @@ class TestEndToEndReports : public QObject {
     Q_OBJECT
     std::unique_ptr<ProgramDriver> driver;
     TFRMANAFORM *main = nullptr;
+    QStringList exportNames; // what each preview offers as the file name of an export
 
     double scalar(const QString &sql) { return driver->companyScalar(sql).toDouble(); }
     int count(const QString &sql) { return driver->companyScalar(sql).toInt(); }
 
     // In the open preview: the report as text, then the preview closed.
-    QString previewText(QDialog *preview) {
+    QString previewText(QDialog *dialog) {
+        auto *preview = qobject_cast<rpt::PreviewDialog *>(dialog);
+        [&] {
+            QVERIFY(preview);
+            // The preview lays its pages out as it shows them; read the whole report.
+            QTRY_VERIFY_WITH_TIMEOUT(preview->isComplete(), 60000);
+        }();
+        exportNames << preview->exportName();
         QTemporaryDir out;
         const QString path = out.filePath("rapor.txt");
         QString error;
@@ -170,6 +178,9 @@ private slots:
             QVERIFY2(text.contains(figure), qPrintable(figure + "\n" + text));
         QCOMPARE(main->context().dm->Tbl_Rapor1->isOpen(), false);
         QCOMPARE(main->context().dm->Tbl_GToplam->isOpen(), false);
+        const QString format = "dd.MM.yyyy";
+        QCOMPARE(exportNames.last(),
+                 QString("Genel Durum Raporu %1 %2-%3").arg(name, t1.toString(format), t2.toString(format)));
     }
 
     void generalStatusDesign() {
@@ -239,6 +250,10 @@ private slots:
         bool closed = false;
         const QString text = reportFromFilter(item, typed, &closed);
         QVERIFY(closed);
+        // An export is offered under the report's name and period.
+        const bool named = dates && t1.isValid() && t2.isValid();
+        QCOMPARE(exportNames.last(),
+                 named ? QString("%1 %2-%3").arg(item, t1.toString(format), t2.toString(format)) : item);
         const int listed = count("select count(*) from cari_kart where " + accounts);
         QVERIFY2(text.contains(QString("Listelenen hesap sayısı: %1").arg(listed)), qPrintable(text));
         const QString period = t1.isValid() && t2.isValid()
@@ -320,6 +335,9 @@ private slots:
                                       .arg(month.month())
                                       .arg(month.year()));
         const QString total = quantity(scalar("select sum(miktar) from " + source));
+        QCOMPARE(exportNames.last(), QString(item).replace(" : ", " - ") + " " +
+                                         kTurkish.standaloneMonthName(month.month()) + " " +
+                                         QString::number(month.year()));
         QVERIFY2(text.contains("TOPLAM"), qPrintable(text));
         QVERIFY2(text.contains(total), qPrintable(total + "\n" + text));
         if (item.startsWith("Aylık Satış")) {

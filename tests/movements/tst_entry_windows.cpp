@@ -96,6 +96,8 @@ class TestEntryWindows : public QObject {
             auto *preview = qobject_cast<rpt::PreviewDialog *>(QApplication::activeModalWidget());
             if (!preview)
                 return;
+            // The preview lays its pages out as it shows them; export the whole report.
+            QTRY_VERIFY_WITH_TIMEOUT(preview->isComplete(), 60000);
             if (!pdfFile.isEmpty() && pdf)
                 *pdf = rapor->frxReport1.exportTo(rpt::ExportFormat::Pdf, out.filePath(pdfFile));
             const QString txt = out.filePath("receipt.txt");
