@@ -56,7 +56,7 @@ ReportFilterWindow::ReportFilterWindow(AppContext &context, const QString &class
     layout->addWidget(Grid, 1);
     layout->addWidget(note_);
     layout->addLayout(bar);
-    resize(400, 260);
+    setFixedSize(400, 260);
 }
 
 ReportFilterWindow::~ReportFilterWindow() {
