@@ -92,10 +92,20 @@ int main(int argc, char **argv) {
             double done = 0;
             first << firstPage(
                 dm, rapor, summary::monthlyTemplate(kind),
-                [&] { summary::fillMonthlyGrid(*dm.Tbl_RU, dm.Database, dm.Transaction, kind, month); }, &done);
+                [&] { summary::fillMonthlyGrid(*dm.Tbl_RU, dm.Database, dm.Transaction, kind, month); },
+                &done);
             complete << done;
         }
+        QVector<double> fills;
+        for (int i = 0; i < runs; ++i) {
+            t.start();
+            summary::fillMonthlyGrid(*dm.Tbl_RU, dm.Database, dm.Transaction, kind, month);
+            fills << t.nsecsElapsed() / 1e6;
+            dm.Tbl_RU->close();
+        }
         const double r = bench::median(rawTimes), f = bench::median(first);
+        out << "  grid filled (database sums per account and day, spread here): " << bench::median(fills)
+            << " ms\n";
         out << "monthly by account, March 2026 (" << rows << " accounts)\n"
             << "  raw statement, every day column summed: " << r << " ms\n"
             << "  first preview page: " << f << " ms, ratio " << f / r << "\n"

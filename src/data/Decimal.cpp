@@ -1,5 +1,6 @@
 #include "Decimal.h"
 
+#include <QStringList>
 #include <QtGlobal>
 #include <cmath>
 #include <stdexcept>
@@ -36,6 +37,48 @@ i128 scaledTo(const Decimal &d, int scale) {
 }
 
 } // namespace
+
+std::optional<Decimal> Decimal::parseInput(const QString &input) {
+    QString t = input.trimmed();
+    bool negative = false;
+    if (t.startsWith(u'-') || t.startsWith(u'+')) {
+        negative = t.startsWith(u'-');
+        t = t.mid(1).trimmed();
+    }
+    const qsizetype comma = t.indexOf(u',');
+    if (comma != t.lastIndexOf(u','))
+        return std::nullopt;
+    const QString whole = comma < 0 ? t : t.left(comma);
+    const QString fraction = comma < 0 ? QString() : t.mid(comma + 1);
+    const QStringList groups = whole.split(u'.');
+    // Grouping: a first group of one to three digits, then groups of exactly three.
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        const QString &g = groups[i];
+        const bool sized = groups.size() == 1 ? !g.isEmpty() || !fraction.isEmpty()
+                           : i == 0           ? g.size() >= 1 && g.size() <= 3
+                                              : g.size() == 3;
+        if (!sized)
+            return std::nullopt;
+        for (QChar c : g)
+            if (c < u'0' || c > u'9')
+                return std::nullopt;
+    }
+    for (QChar c : fraction)
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    if (fraction.size() > MaxScale)
+        return std::nullopt;
+    const QString digits = groups.join(QString()) + fraction;
+    if (digits.isEmpty())
+        return std::nullopt;
+    i128 v = 0;
+    for (QChar c : digits) {
+        v = v * 10 + (c.unicode() - u'0');
+        if (v > static_cast<i128>(INT64_MAX))
+            return std::nullopt;
+    }
+    return Decimal(static_cast<std::int64_t>(negative ? -v : v), static_cast<int>(fraction.size()));
+}
 
 std::optional<Decimal> Decimal::parse(const QString &input) {
     QString t;

@@ -24,6 +24,10 @@ public:
     // grouping is evident; blanks are ignored. Returns nothing for text that is no number
     // or does not fit in 64 bits.
     static std::optional<Decimal> parse(const QString &text);
+    // Parses a number as a user types it here: "," separates the decimals and "." only
+    // groups thousands, in groups of three ("1.250" and "1250" are one thousand two
+    // hundred fifty, "1.250,75" has decimals; "125.5", "1,2,3" and "1.2.3" are refused).
+    static std::optional<Decimal> parseInput(const QString &text);
     // Rounds a double to the given scale (for values that come from the user as doubles).
     static Decimal fromDouble(double v, int scale);
 

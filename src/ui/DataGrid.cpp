@@ -92,6 +92,13 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent) {
         delegate->commitHandler = [this](const QModelIndex &index, const QVariant &value) {
             commitValue(index, value);
         };
+        delegate->rejectHandler = [this](const QModelIndex &index, const QString &problem) {
+            rejectValue(index, problem);
+        };
+        delegate->scaleOf = [this](const QModelIndex &index) {
+            const GridColumn *c = proxy_->columnAt(proxy_->mapToSource(index).column());
+            return c && dataset() && c->source >= 0 ? dataset()->fieldScale(c->source) : -1;
+        };
         delegates_[i] = delegate;
         view->setItemDelegate(delegate);
         view->setFrameShape(QFrame::NoFrame);
@@ -478,6 +485,17 @@ void DataGrid::commitValue(const QModelIndex &index, const QVariant &value) {
         proxy_->setData(index, value, Qt::EditRole);
         emit valueCommitted(field);
     });
+}
+
+void DataGrid::rejectValue(const QModelIndex &index, const QString &problem) {
+    const GridColumn *c = proxy_->columnAt(proxy_->mapToSource(index).column());
+    lastCommitOk_ = false;
+    MessageBox::warning(this, QStringLiteral("%1: %2").arg(c ? c->caption : QString(), problem));
+    if (QWidget *editor = cellEditor()) {
+        editor->setFocus(Qt::OtherFocusReason);
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->selectAll();
+    }
 }
 
 void DataGrid::openEditor(const QModelIndex &index) {

@@ -103,6 +103,7 @@ private:
     void openEditor(const QModelIndex &index);
     void closeEditor();
     void commitValue(const QModelIndex &index, const QVariant &value);
+    void rejectValue(const QModelIndex &index, const QString &problem);
     bool editorKey(QWidget *editor, QKeyEvent *key);
     bool moveCell(int step);
     bool moveRow(int step);

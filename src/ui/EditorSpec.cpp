@@ -11,6 +11,7 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QTime>
@@ -41,6 +42,22 @@ QString editText(const QVariant &value, const NumberFormat *format) {
     const Decimal shown = format ? d->rescaled(format->decimals()).value_or(*d) : *d;
     return shown.toString().replace(u'.', u',');
 }
+// The numeric keypad's decimal key gives the decimal comma, whatever the keyboard layout.
+class KeypadComma : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if ((key->modifiers() & Qt::KeypadModifier) && key->text() == QLatin1String(".")) {
+                static_cast<QLineEdit *>(watched)->insert(QStringLiteral(","));
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 EditorSpec EditorSpec::text() {
@@ -187,8 +204,10 @@ QWidget *EditorSpec::createEditor(QWidget *parent) const {
     e->setAlignment(effectiveAlignment());
     if (kind == EditorKind::Password)
         e->setEchoMode(QLineEdit::Password);
-    else if (kind == EditorKind::Number)
+    else if (kind == EditorKind::Number) {
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9.,]*")), e));
+        e->installEventFilter(new KeypadComma(e));
+    }
     return e;
 }
 
@@ -218,6 +237,49 @@ void EditorSpec::setEditorValue(QWidget *editor, const QVariant &value) const {
         return;
     default:
         static_cast<QLineEdit *>(editor)->setText(value.toString());
+    }
+}
+
+QString EditorSpec::inputError(QWidget *editor, int scale) const {
+    switch (kind) {
+    case EditorKind::Date: {
+        auto *e = static_cast<DateEdit *>(editor);
+        if (e->isEmpty() || e->date().isValid())
+            return {};
+        return QStringLiteral("\"%1\" geçerli bir tarih değil. Tarihi gün.ay.yıl olarak yazınız (örnek: %2).")
+            .arg(e->lineEdit()->text(), QDate::currentDate().toString(kDate));
+    }
+    case EditorKind::Time: {
+        const QString text = static_cast<QLineEdit *>(editor)->text();
+        if (QString(text).remove(u':').trimmed().isEmpty() || QTime::fromString(text, kTime).isValid())
+            return {};
+        return QStringLiteral("\"%1\" geçerli bir saat değil. Saati saat:dakika:saniye olarak yazınız.")
+            .arg(text);
+    }
+    case EditorKind::Number: {
+        const QString text = static_cast<QLineEdit *>(editor)->text().trimmed();
+        if (text.isEmpty())
+            return {};
+        const auto d = Decimal::parseInput(text);
+        if (!d) {
+            if (QString(text).remove(u'.').remove(u',').remove(u'-').size() > 15)
+                return QStringLiteral("\"%1\" bu alan için çok büyük bir sayı.").arg(text);
+            return QStringLiteral("\"%1\" geçerli bir sayı değil. Ondalık kısmı virgülle ayırınız (örnek: "
+                                  "1.250,75).")
+                .arg(text);
+        }
+        if (scale >= 0) {
+            const auto fitted = d->rescaled(scale);
+            if (!fitted)
+                return QStringLiteral("\"%1\" bu alan için çok büyük bir sayı.").arg(text);
+            if (*fitted != *d)
+                return scale == 0 ? QStringLiteral("Bu alana ondalıksız bir sayı yazınız.")
+                                  : QStringLiteral("Bu alana en çok %1 ondalık hane yazılabilir.").arg(scale);
+        }
+        return {};
+    }
+    default:
+        return {};
     }
 }
 
@@ -253,7 +315,7 @@ std::optional<QVariant> EditorSpec::editorValue(QWidget *editor) const {
     case EditorKind::Number: {
         if (text.trimmed().isEmpty())
             return QVariant();
-        const auto d = Decimal::parse(text);
+        const auto d = Decimal::parseInput(text);
         return d ? std::optional<QVariant>(QVariant::fromValue(*d)) : std::nullopt;
     }
     case EditorKind::Password:

@@ -50,6 +50,10 @@ struct EditorSpec {
 
     QWidget *createEditor(QWidget *parent) const;
     void setEditorValue(QWidget *editor, const QVariant &value) const;
+    // What is wrong with the editor's input, in Turkish, for a message that names the
+    // field; empty when it gives a value. `scale` is the column's number of decimals
+    // (-1: not checked).
+    QString inputError(QWidget *editor, int scale = -1) const;
     // The value the editor holds; nothing when its input is no valid value (an incomplete
     // date, text that is no number), so that the stored value stays.
     std::optional<QVariant> editorValue(QWidget *editor) const;

@@ -45,6 +45,11 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *, const QMo
     const GridColumn *column = model_->columnAt(model_->mapToSource(index).column());
     if (!column || column->readOnly)
         return;
+    const QString problem = column->editing.inputError(editor, scaleOf ? scaleOf(index) : -1);
+    if (!problem.isEmpty() && rejectHandler) {
+        rejectHandler(index, problem);
+        return;
+    }
     const std::optional<QVariant> value = column->editing.editorValue(editor);
     if (!value) {
         setEditorData(editor, index);

@@ -22,6 +22,10 @@ public:
     std::function<bool(QWidget *editor, QKeyEvent *key)> keyHandler;
     // A changed value to set at a cell.
     std::function<void(const QModelIndex &index, const QVariant &value)> commitHandler;
+    // Input that gives no value: what is wrong with it (the editor keeps the text).
+    std::function<void(const QModelIndex &index, const QString &problem)> rejectHandler;
+    // The decimals a cell's column holds (-1: not checked).
+    std::function<int(const QModelIndex &index)> scaleOf;
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;

@@ -1,5 +1,7 @@
 #include "PropertyGrid.h"
 
+#include "DateEdit.h"
+
 #include "Dataset.h"
 #include "MessageBox.h"
 #include "NumberFormat.h"
@@ -7,6 +9,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStackedWidget>
 
 namespace lactora::ui {
@@ -254,7 +257,16 @@ bool PropertyGrid::focusRow(int row) {
         emit focusedRowChanged(row);
     }
     rows_[row].editor->setFocus(Qt::OtherFocusReason);
+    selectValue(rows_[row].editor);
     return true;
+}
+
+void PropertyGrid::selectValue(QWidget *editor) {
+    // Typing over a value replaces it, as in every form.
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        line->selectAll();
+    else if (auto *date = qobject_cast<DateEdit *>(editor))
+        date->lineEdit()->selectAll();
 }
 
 bool PropertyGrid::commitEditor() {
@@ -263,9 +275,17 @@ bool PropertyGrid::commitEditor() {
     Row &r = rows_[focused_];
     if (r.readOnly || !dataset_ || dataset_->currentRow() < 0)
         return true;
+    // Input that gives no value is refused with a word, and stays to be corrected.
+    const int column = dataset_->fieldIndex(r.field);
+    const QString problem = r.editing.inputError(r.editor, column >= 0 ? dataset_->fieldScale(column) : -1);
+    if (!problem.isEmpty()) {
+        MessageBox::warning(this, QStringLiteral("%1: %2").arg(r.caption, problem));
+        r.editor->setFocus(Qt::OtherFocusReason);
+        selectValue(r.editor);
+        return false;
+    }
     const std::optional<QVariant> value = r.editing.editorValue(r.editor);
     if (!value) {
-        // Input that is no value (an incomplete date) gives way to the stored value.
         loadRow(r);
         return true;
     }
@@ -282,12 +302,17 @@ bool PropertyGrid::commitEditor() {
     return done;
 }
 
-bool PropertyGrid::moveBy(int step) {
+int PropertyGrid::nextFocusable(int step) const {
     for (int r = focused_ + step; r >= 0 && r < rowCount(); r += step) {
         if (isFocusable(r))
-            return focusRow(r);
+            return r;
     }
-    return false;
+    return -1;
+}
+
+bool PropertyGrid::moveBy(int step) {
+    const int next = nextFocusable(step);
+    return next >= 0 && focusRow(next);
 }
 
 bool PropertyGrid::handleKey(Row &row, QKeyEvent *key) {
@@ -296,7 +321,10 @@ bool PropertyGrid::handleKey(Row &row, QKeyEvent *key) {
     switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (!moveBy(1))
+        // On the last row Enter only takes the value; a refused value stays either way.
+        if (nextFocusable(1) >= 0)
+            moveBy(1);
+        else
             commitEditor();
         return true;
     case Qt::Key_Down:
@@ -307,9 +335,15 @@ bool PropertyGrid::handleKey(Row &row, QKeyEvent *key) {
         return true;
     case Qt::Key_Tab:
         // Past the last row Tab leaves the grid for the next control of the window.
-        return moveBy(1);
+        if (nextFocusable(1) < 0)
+            return !commitEditor();
+        moveBy(1);
+        return true;
     case Qt::Key_Backtab:
-        return moveBy(-1);
+        if (nextFocusable(-1) < 0)
+            return !commitEditor();
+        moveBy(-1);
+        return true;
     case Qt::Key_Escape: {
         const auto value = row.editing.editorValue(row.editor);
         if (value && Dataset::sameValue(*value, row.loaded))

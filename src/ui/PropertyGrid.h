@@ -93,7 +93,9 @@ private:
     void watch(QWidget *widget);
     bool isFocusable(int row) const;
     bool moveBy(int step);
+    int nextFocusable(int step) const; // -1 when none
     bool handleKey(Row &row, QKeyEvent *key);
+    static void selectValue(QWidget *editor);
 
     QPointer<Dataset> dataset_;
     std::vector<Row> rows_;

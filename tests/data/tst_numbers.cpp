@@ -34,6 +34,58 @@ private slots:
             QCOMPARE(d->toString(), canonical);
     }
 
+    // What a user types: "," for decimals, "." only for thousands in groups of three.
+    void parseInput_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("canonical"); // empty: refused
+        QTest::newRow("plain") << "1250"
+                               << "1250";
+        QTest::newRow("grouped thousands") << "1.250"
+                                           << "1250";
+        QTest::newRow("grouped millions with decimals") << "1.234.567,89"
+                                                        << "1234567.89";
+        QTest::newRow("decimal comma") << "125,5"
+                                       << "125.5";
+        QTest::newRow("trailing comma") << "12,"
+                                        << "12";
+        QTest::newRow("leading comma") << ",5"
+                                       << "0.5";
+        QTest::newRow("negative") << "-1.250,5"
+                                  << "-1250.5";
+        QTest::newRow("blanks around") << " 7,25 "
+                                       << "7.25";
+        QTest::newRow("point as decimal separator") << "125.5"
+                                                    << "";
+        QTest::newRow("short group") << "1.25"
+                                     << "";
+        QTest::newRow("long group") << "1.2500"
+                                    << "";
+        QTest::newRow("first group too long") << "1250.000"
+                                              << "";
+        QTest::newRow("grouping after the comma") << "1,250.5"
+                                                  << "";
+        QTest::newRow("two commas") << "1,2,3"
+                                    << "";
+        QTest::newRow("repeated points") << "1.2.3,4,5"
+                                         << "";
+        QTest::newRow("letters") << "12a"
+                                 << "";
+        QTest::newRow("exponent") << "1e20"
+                                  << "";
+        QTest::newRow("only a sign") << "-"
+                                     << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("too large") << "99999999999999999999"
+                                   << "";
+    }
+    void parseInput() {
+        QFETCH(QString, text);
+        QFETCH(QString, canonical);
+        const auto d = Decimal::parseInput(text);
+        QCOMPARE(d ? d->toString() : QString(), canonical);
+    }
+
     void roundingIsHalfAwayFromZero_data() {
         QTest::addColumn<QString>("value");
         QTest::addColumn<int>("scale");

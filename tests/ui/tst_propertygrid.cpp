@@ -6,6 +6,7 @@
 #include "NumberFormat.h"
 #include "PropertyGrid.h"
 #include "UiFixture.h"
+#include "WindowTest.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -152,10 +153,19 @@ private slots:
                                << "1234,5"
                                << "1234.500000"
                                << "1.234,50 ";
-        QTest::newRow("money with a point") << "STOK_FIYAT"
-                                            << "0.25"
-                                            << "0.250000"
-                                            << "0,25 ";
+        QTest::newRow("money with a decimal comma") << "STOK_FIYAT"
+                                                    << "0,25"
+                                                    << "0.250000"
+                                                    << "0,25 ";
+        // The point groups thousands, as the program shows them.
+        QTest::newRow("money with grouping") << "STOK_FIYAT"
+                                             << "1.250"
+                                             << "1250.000000"
+                                             << "1.250,00 ";
+        QTest::newRow("money grouped with decimals") << "STOK_FIYAT"
+                                                     << "12.345,5"
+                                                     << "12345.500000"
+                                                     << "12.345,50 ";
         QTest::newRow("date") << "DOGUM_TARIHI"
                               << "05061990"
                               << "1990-06-05"
@@ -179,11 +189,82 @@ private slots:
         QCOMPARE(grid->displayText(grid->rowOf(field)), display);
     }
 
-    void incompleteDateKeepsTheStoredDate() {
+    // Input that gives no value is refused with a message that names the field; nothing
+    // is stored, the focus stays on the row and the typed text is kept for correction.
+    void badInputIsRefusedAndKept_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a point as decimal separator") << "STOK_FIYAT"
+                                                      << "125.5"
+                                                      << "Özel Fiyat: \"125.5\" geçerli bir sayı değil";
+        QTest::newRow("several separators") << "STOK_FIYAT"
+                                            << "1.2.3,4,5"
+                                            << "Özel Fiyat: \"1.2.3,4,5\" geçerli bir sayı değil";
+        QTest::newRow("grouping in the wrong place") << "STOK_FIYAT"
+                                                     << "12.34"
+                                                     << "Özel Fiyat: \"12.34\" geçerli bir sayı değil";
+        QTest::newRow("a number too large") << "STOK_FIYAT"
+                                            << "100000000000000000000"
+                                            << "Özel Fiyat: \"100000000000000000000\" bu alan için çok büyük";
+        QTest::newRow("too large for the column's decimals")
+            << "STOK_FIYAT"
+            << "99999999999999"
+            << "Özel Fiyat: \"99999999999999\" bu alan için çok büyük";
+        QTest::newRow("more decimals than the column holds")
+            << "STOK_FIYAT"
+            << "1,1234567"
+            << "Özel Fiyat: Bu alana en çok 6 ondalık hane yazılabilir.";
+        QTest::newRow("February 31st") << "DOGUM_TARIHI"
+                                       << "31021970"
+                                       << "Doğum Tarihi: \"31.02.1970\" geçerli bir tarih değil";
+        QTest::newRow("no such month") << "DOGUM_TARIHI"
+                                       << "32132026"
+                                       << "Doğum Tarihi: \"32.13.2026\" geçerli bir tarih değil";
+        QTest::newRow("an incomplete date") << "DOGUM_TARIHI"
+                                            << "3102"
+                                            << "Doğum Tarihi: \"31.02.\" geçerli bir tarih değil";
+    }
+    void badInputIsRefusedAndKept() {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
         QSignalSpy committed(grid.get(), &PropertyGrid::valueCommitted);
-        type("DOGUM_TARIHI", "3102");
+        const QVariant before = card->value(field);
+        type(field, typed);
         QCOMPARE(committed.size(), 0);
-        QCOMPARE(shown(card->value("DOGUM_TARIHI")), QString("1980-03-04"));
+        QCOMPARE(shown(card->value(field)), shown(before));
+        const QStringList shownBoxes = test::shownTexts();
+        QCOMPARE(shownBoxes.size(), 1);
+        QVERIFY2(shownBoxes.first().startsWith(message), qPrintable(shownBoxes.first()));
+        QCOMPARE(grid->focusedRow(), grid->rowOf(field));
+        QCOMPARE(lineOf(grid->rowOf(field))->text().remove('_').remove('.').remove(','),
+                 QString(typed).remove('.').remove(','));
+        // Moving on is refused as well, with the same message.
+        QVERIFY(!grid->focusRow(grid->rowOf("UNVANI")));
+        QCOMPARE(grid->focusedRow(), grid->rowOf(field));
+    }
+
+    // Reaching a value with Enter selects it: typing replaces it instead of adding to it.
+    void typingOverAReachedValueReplacesIt() {
+        QVERIFY(grid->focusRow(grid->rowOf("STOK_ID")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(grid->focusedRow(), grid->rowOf("STOK_FIYAT"));
+        test::typeText(QApplication::focusWidget(), "4321");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(shown(card->value("STOK_FIYAT")), QString("4321.000000"));
+    }
+
+    // The numeric keypad's decimal key gives the decimal comma.
+    void keypadDecimalKeyTypesAComma() {
+        QVERIFY(grid->focusRow(grid->rowOf("STOK_FIYAT")));
+        QWidget *editor = QApplication::focusWidget();
+        test::typeText(editor, "12");
+        QTest::keyClick(editor, Qt::Key_Period, Qt::KeypadModifier);
+        test::typeText(editor, "5");
+        QCOMPARE(lineOf(grid->rowOf("STOK_FIYAT"))->text(), QString("12,5"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(shown(card->value("STOK_FIYAT")), QString("12.500000"));
     }
 
     void deleteEmptiesWhereAsked_data() {
