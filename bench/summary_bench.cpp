@@ -96,6 +96,15 @@ int main(int argc, char **argv) {
                 &done);
             complete << done;
         }
+        Firebird::IStatement *daily =
+            raw.prepare(positional(summary::dailySumsSql(kind, false, false), {"pay", "pyil"}));
+        QVector<double> dailyTimes;
+        for (int i = 0; i < runs; ++i) {
+            t.start();
+            raw.readAll(daily, {month.month, month.year});
+            dailyTimes << t.nsecsElapsed() / 1e6;
+        }
+        out << "  raw statement, sums per account and day: " << bench::median(dailyTimes) << " ms\n";
         QVector<double> fills;
         for (int i = 0; i < runs; ++i) {
             t.start();

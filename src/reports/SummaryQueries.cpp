@@ -5,6 +5,7 @@
 #include "Fb.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <array>
 #include <optional>
 
@@ -162,51 +163,81 @@ QStringList keyColumns(MonthlyKind kind) {
     return {};
 }
 
-// Sums per row key and day, ordered so that each key's days follow each other, in the
-// key order the report prints.
+// Sums per row key and day, over key ids only and ordered by them: grouping and sorting
+// on names (with the Turkish collation) would cost more than all the rest. The names are
+// read apart and put beside the ids.
+} // namespace
+
 QString dailySumsSql(MonthlyKind kind, bool located, bool product) {
     QStringList l;
     const QString month =
         QStringLiteral("WHERE extract(MONTH from tarih)=:pay AND extract(YEAR from tarih)=:pyil");
     switch (kind) {
     case MonthlyKind::PurchasesByAccount:
-        l << QStringLiteral("SELECT ALIS.CARI_KART_ID, cari_kart.unvani, mevki.pr_name,")
-          << QStringLiteral("extract(day from tarih) AS GUN, SUM(MIKTAR) AS MIKTAR")
-          << QStringLiteral("FROM ALIS")
-          << QStringLiteral("left outer join cari_kart on (alis.cari_kart_id = cari_kart.id)")
-          << QStringLiteral("left outer join mevki on (cari_kart.cari_grup_id = mevki.pr_id)") << month;
+        l << QStringLiteral("SELECT ALIS.CARI_KART_ID, extract(day from tarih) AS GUN, SUM(MIKTAR) AS MIKTAR")
+          << QStringLiteral("FROM ALIS") << month;
+        // As the report's join to the location does: only accounts of an existing location.
         if (located)
-            l << QStringLiteral("and mevki.pr_id=:pmevki");
+            l << QStringLiteral("and ALIS.CARI_KART_ID in (select c.ID from CARI_KART c join MEVKI m on "
+                                "(c.CARI_GRUP_ID = m.PR_ID) where m.PR_ID=:pmevki)");
         if (product)
             l << QStringLiteral("and stok_kart_id=:purun");
-        l << QStringLiteral(
-                 "GROUP BY ALIS.CARI_KART_ID, cari_kart.unvani, mevki.pr_name, extract(day from tarih)")
-          << QStringLiteral("ORDER BY ALIS.CARI_KART_ID, 4");
+        l << QStringLiteral("GROUP BY 1, 2") << QStringLiteral("ORDER BY 1, 2");
         break;
     case MonthlyKind::PurchasesByProduct:
-        l << QStringLiteral("SELECT ALIS.stok_kart_id, stok_kart.stok_adi,")
-          << QStringLiteral("extract(day from tarih) AS GUN, SUM(MIKTAR) AS MIKTAR")
-          << QStringLiteral("FROM ALIS")
-          << QStringLiteral("left outer join stok_kart on (alis.stok_kart_id = stok_kart.id)") << month
-          << QStringLiteral("GROUP BY ALIS.stok_KART_ID, stok_kart.stok_adi, extract(day from tarih)")
-          << QStringLiteral("ORDER BY ALIS.stok_KART_ID, 3");
+        l << QStringLiteral("SELECT ALIS.stok_kart_id, extract(day from tarih) AS GUN, SUM(MIKTAR) AS MIKTAR")
+          << QStringLiteral("FROM ALIS") << month << QStringLiteral("GROUP BY 1, 2")
+          << QStringLiteral("ORDER BY 1, 2");
         break;
     case MonthlyKind::SalesByProduct:
-        l << QStringLiteral("SELECT satis.stok_kart_id, stok_kart.stok_adi, cari_kart.CARI_GRUP_ID,")
+        l << QStringLiteral("SELECT satis.stok_kart_id, cari_kart.CARI_GRUP_ID,")
           << QStringLiteral("extract(day from tarih) AS GUN, SUM(MIKTAR) AS MIKTAR")
           << QStringLiteral("FROM satis")
-          << QStringLiteral("left outer join stok_kart on (satis.stok_kart_id = stok_kart.id)")
           << QStringLiteral("left outer join cari_kart on (satis.cari_kart_id = cari_kart.id)") << month;
         if (located)
             l << QStringLiteral("and cari_kart.CARI_GRUP_ID=:pmevki");
         if (product)
             l << QStringLiteral("and satis.stok_kart_id=:purun");
-        l << QStringLiteral("GROUP BY satis.stok_KART_ID, stok_kart.stok_adi, cari_kart.CARI_GRUP_ID, "
-                            "extract(day from tarih)")
-          << QStringLiteral("ORDER BY satis.stok_KART_ID, 3, 4");
+        l << QStringLiteral("GROUP BY 1, 2, 3") << QStringLiteral("ORDER BY 1, 2, 3");
         break;
     }
     return l.join(u'\n');
+}
+
+namespace {
+
+// The names shown beside a row's id: the account's name and location, or the product's name.
+QString namesSql(MonthlyKind kind) {
+    if (kind == MonthlyKind::PurchasesByAccount)
+        return QStringLiteral("select c.ID, c.UNVANI, m.PR_NAME from CARI_KART c left outer join MEVKI m on "
+                              "(c.CARI_GRUP_ID = m.PR_ID)");
+    return QStringLiteral("select ID, STOK_ADI from STOK_KART");
+}
+
+using Names = QHash<qint64, QVector<QVariant>>;
+
+Names readNames(fb::Connection &db, fb::Transaction &tr, MonthlyKind kind) {
+    auto st = db.statement(namesSql(kind), tr);
+    Names names;
+    QVector<QVariant> row;
+    st->open(tr);
+    while (st->fetch()) {
+        st->readRow(row);
+        names.insert(row[0].toLongLong(), row.mid(1));
+    }
+    return names;
+}
+
+// The row's key as the report shows it: the id, its names, and the location id of kind 3.
+QVector<QVariant> shownKey(MonthlyKind kind, const QVector<QVariant> &ids, const Names &names,
+                           int nameCount) {
+    QVector<QVariant> key{ids[0]};
+    // A row without an id, or one whose account or product is gone, has no names.
+    const auto found = ids[0].isNull() ? names.cend() : names.constFind(ids[0].toLongLong());
+    key << (found != names.cend() ? *found : QVector<QVariant>(nameCount));
+    if (kind == MonthlyKind::SalesByProduct)
+        key << ids[1];
+    return key;
 }
 
 // One row of the grid while its days come in.
@@ -227,10 +258,10 @@ public:
         total_ = total_ ? *total_ + q : q;
     }
 
-    // Summing a day column in the database gives 0 for every row of other days, and null
-    // only when every row of the group lies on that day without a quantity.
-    QVector<QVariant> finish() const {
-        QVector<QVariant> row = key_;
+    // The shown key, then the sums. Summing a day column in the database gives 0 for
+    // every row of other days, and null only when every row of the group lies on that day
+    // without a quantity.
+    QVector<QVariant> finish(QVector<QVariant> row) const {
         row << (total_ ? QVariant::fromValue(*total_) : QVariant());
         for (int d = 1; d <= 31; ++d) {
             if (sums_[d])
@@ -281,8 +312,10 @@ void fillMonthlyGrid(Dataset &grid, fb::Connection &db, fb::Transaction &tr, Mon
         st->setParam(QStringLiteral("purun"), filter.product.toInt());
     st->setParam(QStringLiteral("pay"), filter.month);
     st->setParam(QStringLiteral("pyil"), filter.year);
-    const int keys = static_cast<int>(keyColumns(kind).size());
-    const int scale = st->columnScale(keys + 1);
+    const int ids = kind == MonthlyKind::SalesByProduct ? 2 : 1;
+    const int nameCount = kind == MonthlyKind::PurchasesByAccount ? 2 : 1;
+    const int scale = st->columnScale(ids + 1);
+    const Names names = readNames(db, tr, kind);
 
     QVector<QVector<QVariant>> rows;
     std::optional<GridRow> current;
@@ -290,17 +323,17 @@ void fillMonthlyGrid(Dataset &grid, fb::Connection &db, fb::Transaction &tr, Mon
     st->open(tr);
     while (st->fetch()) {
         st->readRow(fetched);
-        const QVector<QVariant> key = fetched.mid(0, keys);
+        const QVector<QVariant> key = fetched.mid(0, ids);
         if (current && !sameKey(current->key(), key)) {
-            rows << current->finish();
+            rows << current->finish(shownKey(kind, current->key(), names, nameCount));
             current.reset();
         }
         if (!current)
             current.emplace(key, scale);
-        current->add(fetched[keys].toInt(), fetched[keys + 1]);
+        current->add(fetched[ids].toInt(), fetched[ids + 1]);
     }
     if (current)
-        rows << current->finish();
+        rows << current->finish(shownKey(kind, current->key(), names, nameCount));
     grid.close();
     grid.clearSql();
     grid.openLocal(monthlyColumns(kind), rows);

@@ -49,6 +49,8 @@ struct MonthlyFilter {
 QString monthlyTemplate(MonthlyKind kind);
 // The columns of the grid: the row's key and name columns, TGUN, GUN_01 .. GUN_31.
 QStringList monthlyColumns(MonthlyKind kind);
+// The statement the grid is read with: sums per row id and day.
+QString dailySumsSql(MonthlyKind kind, bool located, bool product);
 // Reads the month into `grid` as rows held in memory. The database sums per row key and
 // day, and the days are spread into their columns here: the same rows, order, columns
 // and numbers as summing every day column in the database, at a fraction of the work.

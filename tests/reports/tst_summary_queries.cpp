@@ -104,6 +104,7 @@ private slots:
             QTest::newRow(k + " an empty month") << kind << 2024 << 7 << QVariant() << QVariant();
             QTest::newRow(k + " a point") << kind << 2024 << 2 << QVariant(2) << QVariant();
             QTest::newRow(k + " the village") << kind << 2024 << 2 << QVariant(1) << QVariant();
+            QTest::newRow(k + " a location that is gone") << kind << 2024 << 3 << QVariant(99) << QVariant();
             QTest::newRow(k + " a product") << kind << 2024 << 2 << QVariant() << QVariant(2);
             QTest::newRow(k + " a point and a product") << kind << 2024 << 2 << QVariant(2) << QVariant(1);
         }
