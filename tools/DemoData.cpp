@@ -1,6 +1,7 @@
 #include "DemoData.h"
 
 #include "Fb.h"
+#include "TcKimlikNo.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -150,8 +151,8 @@ void fillDemoCompany(fb::Connection &company, const DemoOptions &o,
                       QStringLiteral("%1 Mah. No: %2").arg(kVillages[0]).arg(1 + pick(80)));
         cari.setParam(QStringLiteral("BK"), pick(3) == 0);
         cari.setParam(QStringLiteral("BA"), kFirstNames[pick(kFirstNames.size())]);
-        cari.setParam(QStringLiteral("TC"),
-                      QString::number(10000000000LL + static_cast<qint64>(rng() % 89999999999LL)));
+        cari.setParam(QStringLiteral("TC"), tckimlik::complete(QString::number(
+                                                100000000LL + static_cast<qint64>(rng() % 899999999LL))));
         const bool ownPrice = pick(10) == 0;
         cari.setParam(QStringLiteral("SI"), ownPrice ? QVariant(productIds[0]) : QVariant());
         cari.setParam(QStringLiteral("SF"), ownPrice ? QVariant(QStringLiteral("15.40")) : QVariant());

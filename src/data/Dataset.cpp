@@ -285,6 +285,12 @@ QVariant Dataset::value(const QString &field) const {
     return value(current_, fieldIndex(field));
 }
 
+int Dataset::fieldCharLength(int field) const {
+    if (local_ || !select_ || fieldsOf_ != select_.get())
+        return -1;
+    return select_->columnCharLength(field);
+}
+
 int Dataset::fieldScale(int field) const {
     return field >= 0 && field < fieldScale_.size() ? fieldScale_[field] : 0;
 }

@@ -88,6 +88,8 @@ public:
     QVariant value(const QString &field) const; // of the current row; invalid when none
     // Decimal places of a numeric field as the database declares them.
     int fieldScale(int field) const;
+    // Characters a text field holds; -1 when not limited or not known.
+    int fieldCharLength(int field) const;
 
     int currentRow() const { return current_; }
     // -1 leaves no row current, as for a list whose shown rows were all filtered away.

@@ -344,6 +344,7 @@ void Statement::describe() {
                 c.subType = m->getSubType(st, i);
                 c.length = m->getLength(st, i);
                 c.scale = m->getScale(st, i);
+                c.charSet = m->getCharSet(st, i);
                 c.offset = m->getOffset(st, i);
                 c.nullOffset = m->getNullOffset(st, i);
             }
@@ -375,6 +376,18 @@ bool Statement::hasParam(const QString &name) const {
 
 int Statement::columnIndex(const QString &name) const {
     return columnIndex_.value(name.toUpper(), -1);
+}
+
+int Statement::columnCharLength(int column) const {
+    if (column < 0 || column >= columnCount())
+        return -1;
+    const Column &c = columns_[column];
+    if (c.type != SQL_TEXT && c.type != SQL_VARYING)
+        return -1;
+    // Lengths are in bytes: UTF8 takes up to four per character, UNICODE_FSS three.
+    const unsigned charSet = c.charSet & 0xFF; // the higher bits name the collation
+    const unsigned perChar = charSet == 4 ? 4 : charSet == 3 ? 3 : 1;
+    return static_cast<int>(c.length / perChar);
 }
 
 int Statement::columnScale(int column) const {

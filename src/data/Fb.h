@@ -138,6 +138,8 @@ public:
     int columnIndex(const QString &name) const;                     // letter case ignored
     // Decimal places of a column (0 for non-numeric columns).
     int columnScale(int column) const;
+    // Characters a text column holds; -1 for other columns.
+    int columnCharLength(int column) const;
 
     void clearParams();
     void setParam(int index, const QVariant &value);
@@ -162,6 +164,7 @@ private:
     struct Column {
         unsigned type, subType, length, offset, nullOffset;
         int scale;
+        unsigned charSet = 0;
     };
     void describe();
     void fillInput(Transaction &tr);

@@ -1,5 +1,7 @@
 #include "TFrm_Cari_Kart.h"
 
+#include "TcKimlikNo.h"
+
 #include "AppContext.h"
 #include "Conventions.h"
 #include "Dataset.h"
@@ -20,6 +22,7 @@ using ui::MessageBox;
 namespace {
 const QString kLocation = QStringLiteral("CARI_GRUP_ID");
 const QString kTitle = QStringLiteral("UNVANI");
+const QString kTcNo = QStringLiteral("TC_NO");
 // An optional area code in parentheses, then three digits, a dash and four digits.
 const QString kGsmMask = QStringLiteral("(999)000-0000;_");
 } // namespace
@@ -105,6 +108,7 @@ TFrm_Cari_Kart::TFrm_Cari_Kart(AppContext &context, Mode mode, const QVariant &l
     for (const auto &[field, caption] : balance)
         Grid->setRowVisible(Grid->addRow(field, caption), false);
     Grid->setDataset(card);
+    openedTcNo_ = card->value(kTcNo).toString().trimmed();
     // Each finished value is written and read back, so the database's own values show.
     connect(Grid, &ui::PropertyGrid::valueCommitted, this,
             [this] { conventions::refreshAfterChange(*context_.dm->Tbl_Cari_Kart); });
@@ -144,12 +148,26 @@ void TFrm_Cari_Kart::focusTitle() {
     Grid->focusRow(Grid->rowOf(kTitle));
 }
 
+bool TFrm_Cari_Kart::hasTitle() const {
+    return !context_.dm->Tbl_Cari_Kart->value(kTitle).toString().trimmed().isEmpty();
+}
+
+bool TFrm_Cari_Kart::requireTitle() {
+    if (hasTitle())
+        return true;
+    MessageBox::warning(this, QStringLiteral("Ünvanı/Adı: hesabın adını yazınız."));
+    focusTitle();
+    return false;
+}
+
 void TFrm_Cari_Kart::btnCariEkleClick() {
-    if (!Grid->commitEditor())
+    if (!Grid->commitEditor() || !requireTitle())
         return;
     Dataset *card = context_.dm->Tbl_Cari_Kart;
     conventions::refreshAfterChange(*card);
+    ++earlierNamed_;
     conventions::startRow(*card, {});
+    openedTcNo_.clear();
     if (!location_.isNull() && location_.isValid()) {
         card->setValue(kLocation, location_);
         card->post();
@@ -158,10 +176,21 @@ void TFrm_Cari_Kart::btnCariEkleClick() {
 }
 
 void TFrm_Cari_Kart::btnTamamClick() {
-    if (!Grid->commitEditor())
+    if (!Grid->commitEditor() || !requireTitle())
         return;
     TFrm_DataModule &dm = *context_.dm;
     Dataset *card = dm.Tbl_Cari_Kart;
+    // Older cards may hold other text: only a number typed now is questioned, and the user
+    // may keep it.
+    const QString tc = card->value(kTcNo).toString().trimmed();
+    if (!tc.isEmpty() && tc != openedTcNo_ && !tckimlik::isValid(tc) &&
+        !MessageBox::confirmSave(this,
+                                 QStringLiteral("T.C. No: \"%1\" geçerli bir T.C. Kimlik No değil (11 hane, "
+                                                "son iki hane kontrol hanesidir). Yine de kaydedilsin mi?")
+                                     .arg(tc))) {
+        Grid->focusRow(Grid->rowOf(kTcNo));
+        return;
+    }
     if (card->value(kLocation).isNull()) {
         MessageBox::warning(this, QStringLiteral("Bir mevki seçiniz."));
         Grid->focusRow(Grid->rowOf(kLocation));
@@ -174,6 +203,13 @@ void TFrm_Cari_Kart::btnTamamClick() {
 
 void TFrm_Cari_Kart::btnIptalClick() {
     TFrm_DataModule &dm = *context_.dm;
+    // Cancelling the card in front also drops the accounts typed before it: say so.
+    if (earlierNamed_ > 0) {
+        const int lost = earlierNamed_ + (hasTitle() ? 1 : 0);
+        if (!MessageBox::confirmDelete(
+                this, QStringLiteral("Kaydedilmemiş %1 hesap silinecek. Emin misiniz?").arg(lost)))
+            return;
+    }
     conventions::abandon(dm.Tbl_Cari_Kart, dm.Transaction1);
     leave(Rejected);
 }

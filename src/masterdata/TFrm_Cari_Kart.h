@@ -41,6 +41,11 @@ private:
     AppContext &context_;
     QVariant location_;
     QVariant saved_;
+    QString openedTcNo_;   // what the card held when the window opened
+    int earlierNamed_ = 0; // accounts typed here before "Cari Ekle" started the current one
+
+    bool hasTitle() const;
+    bool requireTitle();
     ui::PropertyGrid *Grid;
 };
 

@@ -65,10 +65,14 @@ TFrm_Tanimlar::TFrm_Tanimlar(AppContext &context, QWidget *parent) : ModalWindow
         edit->setFixedWidth(121);
         const QString name = QString::fromLatin1(column);
         rates_.insert(name, edit);
-        connect(edit, &QLineEdit::editingFinished, this, [this, name, edit] {
-            if (edit->isModified())
-                MessageBox::guard([&] { store(name, edit->text().trimmed()); });
+        const QString label = QString::fromUtf8(caption).remove(QStringLiteral(" :"));
+        connect(edit, &QLineEdit::editingFinished, this, [this, name, edit, label] {
+            if (!edit->isModified())
+                return;
+            // Told once on leaving the field; "Tamam" checks it again.
             edit->setModified(false);
+            if (!takeRate(name, label, edit))
+                refused_.insert(name);
         });
         grid->addWidget(new QLabel(QString::fromUtf8(caption), this), row, 0);
         grid->addWidget(edit, row++, 1);
@@ -188,13 +192,39 @@ void TFrm_Tanimlar::store(const QString &column, const QVariant &value) {
                 value.typeId() == QMetaType::QString && value.toString().isEmpty() ? QVariant() : value);
 }
 
+bool TFrm_Tanimlar::takeRate(const QString &column, const QString &label, QLineEdit *edit) {
+    refused_.remove(column);
+    const QString text = edit->text().trimmed();
+    const auto rate = Decimal::parseInput(text);
+    QString problem;
+    if (!text.isEmpty() && !rate)
+        problem =
+            QStringLiteral("\"%1\" geçerli bir oran değil. Ondalık kısmı virgülle ayırınız (örnek: 2,5).")
+                .arg(text);
+    else if (rate && (rate->isNegative() || *rate > Decimal(100, 0)))
+        problem = QStringLiteral("Oran 0 ile 100 arasında olmalıdır.");
+    if (!problem.isEmpty()) {
+        MessageBox::warning(this, label + QStringLiteral(": ") + problem);
+        edit->setFocus();
+        edit->selectAll();
+        return false;
+    }
+    return MessageBox::guard([&] { store(column, text); });
+}
+
 void TFrm_Tanimlar::btnTamamClick() {
     // A field still being edited counts as typed.
-    for (auto it = rates_.cbegin(); it != rates_.cend(); ++it)
-        if (it.value()->isModified()) {
-            store(it.key(), it.value()->text().trimmed());
-            it.value()->setModified(false);
+    for (const auto &[column, caption] : kRates) {
+        const QString name = QString::fromLatin1(column);
+        QLineEdit *edit = rates_.value(name);
+        if (!edit->isModified() && !refused_.contains(name))
+            continue;
+        edit->setModified(false);
+        if (!takeRate(name, QString::fromUtf8(caption).remove(QStringLiteral(" :")), edit)) {
+            refused_.insert(name);
+            return;
         }
+    }
     TFrm_DataModule &dm = *context_.dm;
     conventions::confirm(dm.Tbl_Tanimlar, dm.Transaction1, {dm.Tbl_Tanimlar});
     dm.Para_Ondalik();

@@ -2,6 +2,7 @@
 
 #include "ModalWindow.h"
 #include <QHash>
+#include <QSet>
 
 class QComboBox;
 class QLineEdit;
@@ -36,6 +37,9 @@ protected:
     void cancelWindow() override { btnIptalClick(); }
 
 private:
+    // Checks a typed rate and stores it; a wrong one is refused with a message.
+    bool takeRate(const QString &column, const QString &label, QLineEdit *edit);
+    QSet<QString> refused_; // rates typed wrong and not yet corrected
     void load();
     // The first value typed creates the definitions row when there is none.
     void store(const QString &column, const QVariant &value);

@@ -1,5 +1,7 @@
 #include "EntryWindow.h"
 
+#include "Decimal.h"
+
 #include "AppContext.h"
 #include "Conventions.h"
 #include "Dataset.h"
@@ -101,12 +103,26 @@ void EntryWindow::addGoodsRows() {
     addRow(QStringLiteral("BIRIM_FIYAT"), QStringLiteral("Fiyat"),
            ui::EditorSpec::number(dm.para_ondalik_format));
     addShownRow(QStringLiteral("TUTAR"), QStringLiteral("Tutar"), ui::EditorSpec::number(amountFormat_));
+    require(QStringLiteral("STOK_KART_ID"), QStringLiteral("Ürün Adı: bir ürün seçiniz."),
+            [](const QVariant &v) { return !v.isNull(); });
+    require(QStringLiteral("MIKTAR"), QStringLiteral("Miktar: sıfırdan büyük bir miktar yazınız."),
+            isPositive);
 }
 
 void EntryWindow::addMoneyRows() {
     addRow(QStringLiteral("ACIKLAMA"), QStringLiteral("Açıklama"), ui::EditorSpec::text());
     addRow(QStringLiteral("TUTAR"), QStringLiteral("Tutar"),
            ui::EditorSpec::number(context_.dm->para_ondalik_format));
+    require(QStringLiteral("TUTAR"), QStringLiteral("Tutar: sıfırdan büyük bir tutar yazınız."), isPositive);
+}
+
+void EntryWindow::require(const QString &field, const QString &message,
+                          std::function<bool(const QVariant &)> holds) {
+    requirements_.append({field, message, std::move(holds)});
+}
+
+bool EntryWindow::isPositive(const QVariant &value) {
+    return !value.isNull() && value.value<Decimal>() > Decimal();
 }
 
 void EntryWindow::addNotesRow() {
@@ -141,6 +157,13 @@ void EntryWindow::btnTasarlaClick() {
 void EntryWindow::btnTamamClick() {
     if (!grid_->commitEditor())
         return;
+    for (const Requirement &r : requirements_) {
+        if (!r.holds(setup_.entry->value(r.field))) {
+            ui::MessageBox::warning(this, r.message);
+            grid_->focusRow(grid_->rowOf(r.field));
+            return;
+        }
+    }
     conventions::confirm(setup_.entry, context_.dm->Transaction1, {setup_.list});
     accept();
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QList>
+#include <functional>
+
 #include "ModalWindow.h"
 
 #include <QString>
@@ -60,6 +63,9 @@ protected:
     // Money received or paid: an explanation and the amount as typed.
     void addMoneyRows();
     void addNotesRow();
+    // A value "&Tamam" insists on; the message names the field and says what to do.
+    void require(const QString &field, const QString &message, std::function<bool(const QVariant &)> holds);
+    static bool isPositive(const QVariant &value);
     // ",0.00 ;-,0.00 ": how the computed amount is shown whatever the money decimals.
     const NumberFormat *amountFormat() const { return amountFormat_; }
     AppContext &context() const { return context_; }
@@ -70,6 +76,12 @@ protected:
 
 private:
     void runReceipt(bool design);
+    struct Requirement {
+        QString field;
+        QString message;
+        std::function<bool(const QVariant &)> holds;
+    };
+    QList<Requirement> requirements_;
 
     AppContext &context_;
     Setup setup_;

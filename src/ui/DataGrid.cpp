@@ -99,6 +99,10 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent) {
             const GridColumn *c = proxy_->columnAt(proxy_->mapToSource(index).column());
             return c && dataset() && c->source >= 0 ? dataset()->fieldScale(c->source) : -1;
         };
+        delegate->lengthOf = [this](const QModelIndex &index) {
+            const GridColumn *c = proxy_->columnAt(proxy_->mapToSource(index).column());
+            return c && dataset() && c->source >= 0 ? dataset()->fieldCharLength(c->source) : -1;
+        };
         delegates_[i] = delegate;
         view->setItemDelegate(delegate);
         view->setFrameShape(QFrame::NoFrame);

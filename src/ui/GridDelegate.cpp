@@ -1,5 +1,7 @@
 #include "GridDelegate.h"
 
+#include <QLineEdit>
+
 #include "Dataset.h"
 #include "GridFilterModel.h"
 
@@ -37,6 +39,11 @@ void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) cons
     if (!column)
         return;
     const QVariant value = index.data(Qt::EditRole);
+    if (auto *line = qobject_cast<QLineEdit *>(editor);
+        line && column->editing.kind == EditorKind::Text && lengthOf) {
+        const int length = lengthOf(index);
+        line->setMaxLength(length > 0 ? length : 32767);
+    }
     column->editing.setEditorValue(editor, value);
     editor->setProperty(kLoaded, column->editing.editorValue(editor).value_or(value));
 }

@@ -26,6 +26,8 @@ public:
     std::function<void(const QModelIndex &index, const QString &problem)> rejectHandler;
     // The decimals a cell's column holds (-1: not checked).
     std::function<int(const QModelIndex &index)> scaleOf;
+    // The characters a cell's text column holds (-1: not limited).
+    std::function<int(const QModelIndex &index)> lengthOf;
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;

@@ -226,6 +226,12 @@ void PropertyGrid::loadRow(Row &row) {
         return;
     const QVariant value = fieldValue(row);
     row.display->setText(row.editing.displayText(value));
+    // Text is refused at the column's length as it is typed, counted in characters.
+    if (auto *line = qobject_cast<QLineEdit *>(row.editor);
+        line && row.editing.kind == EditorKind::Text && dataset_) {
+        const int length = dataset_->fieldCharLength(dataset_->fieldIndex(row.field));
+        line->setMaxLength(length > 0 ? length : 32767);
+    }
     row.editing.setEditorValue(row.editor, value);
     row.loaded = row.editing.editorValue(row.editor).value_or(value);
 }

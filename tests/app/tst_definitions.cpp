@@ -123,15 +123,60 @@ private slots:
         MessageBox::clearShown();
         TFrm_Tanimlar w(inst->context());
         w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
         w.rateField("FON")->setFocus();
         QTest::keyClicks(w.rateField("FON"), "yuzde iki");
         QTest::keyClick(w.rateField("FON"), Qt::Key_Tab);
+        // Told on leaving the field, which keeps the focus for correction.
+        QCOMPARE(MessageBox::shown().size(), 1);
+        QVERIFY2(MessageBox::shown()[0].text.startsWith("Fon Oranı: \"yuzde iki\" geçerli bir oran değil"),
+                 qPrintable(MessageBox::shown()[0].text));
         QTest::mouseClick(w.findChild<QPushButton *>("btnTamam"), Qt::LeftButton);
         QCOMPARE(w.result(), 0);
-        QCOMPARE(MessageBox::shown().size(), 1);
-        QVERIFY(MessageBox::shown()[0].text.contains("bir sayı değil"));
+        QVERIFY(w.isVisible());
+        QCOMPARE(MessageBox::shown().size(), 2);
         QTest::mouseClick(w.findChild<QPushButton *>("btnIptal"), Qt::LeftButton);
         QVERIFY(inst->companyScalar("select FON from TANIMLAR").isNull());
+    }
+
+    // A rate lies between 0 and 100; a refused one is never stored, a corrected one is.
+    void ratesOutsideTheirRangeAreRefused_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored"); // empty: refused
+        QTest::newRow("negative") << "-3"
+                                  << "";
+        QTest::newRow("above a hundred") << "100,5"
+                                         << "";
+        QTest::newRow("a point as decimal separator") << "2.5"
+                                                      << "";
+        QTest::newRow("a hundred") << "100"
+                                   << "100.0000";
+        QTest::newRow("zero") << "0"
+                              << "0.0000";
+        QTest::newRow("decimal comma") << "2,5"
+                                       << "2.5000";
+    }
+    void ratesOutsideTheirRangeAreRefused() {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        openCompany(true);
+        MessageBox::clearShown();
+        TFrm_Tanimlar w(inst->context());
+        w.show();
+        w.rateField("BORSA")->setFocus();
+        QTest::keyClicks(w.rateField("BORSA"), typed);
+        QTest::mouseClick(w.findChild<QPushButton *>("btnTamam"), Qt::LeftButton);
+        if (stored.isEmpty()) {
+            QVERIFY(w.isVisible());
+            QVERIFY(!MessageBox::shown().isEmpty());
+            QVERIFY(MessageBox::shown().last().text.startsWith("Borsa Oranı: "));
+            QTest::mouseClick(w.findChild<QPushButton *>("btnIptal"), Qt::LeftButton);
+            QVERIFY(inst->companyScalar("select BORSA from TANIMLAR").isNull());
+        } else {
+            QVERIFY(!w.isVisible());
+            QCOMPARE(inst->companyScalar("select BORSA from TANIMLAR").toString(), stored);
+        }
     }
 
     void mainWindowShowsNewQuantityDecimals() {

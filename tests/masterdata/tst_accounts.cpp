@@ -137,7 +137,10 @@ private slots:
             editorOf(card, "DOGUM_TARIHI");
             QTest::keyClick(date->findChild<QLineEdit *>(), Qt::Key_Delete);
             QVERIFY(dm().Tbl_Cari_Kart->value("DOGUM_TARIHI").isNull());
+            MessageBox::clearShown();
             click(card, "btnIptal");
+            // The two accounts typed before the one in front would go too: asked first.
+            QCOMPARE(test::shownTexts(), QStringList{"Kaydedilmemiş 3 hesap silinecek. Emin misiniz?"});
         });
         press("BtnHesapEkle");
         QCOMPARE(count("select count(*) from CARI_KART"), 2);
@@ -151,6 +154,7 @@ private slots:
         test::whenModal<TFrm_Cari_Kart>([&](TFrm_Cari_Kart *card) {
             typeInto(card, "UNVANI", "BİR");
             click(card, "btnCariEkle");
+            typeInto(card, "UNVANI", "İKİ");
             click(card, "btnCariEkle");
             typeInto(card, "UNVANI", "ÜÇ");
             click(card, "btnTamam");
@@ -158,6 +162,103 @@ private slots:
         press("BtnHesapEkle");
         QCOMPARE(count("select count(*) from CARI_KART where CARI_GRUP_ID = 901"), 5);
         QCOMPARE(dm().Tbl_Cari_Liste->value("UNVANI").toString(), QString("ÜÇ"));
+    }
+
+    // An account needs a name: neither "Tamam" nor "Cari Ekle" leaves a card without one.
+    void accountNeedsAName_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("nothing typed, Tamam") << ""
+                                              << "btnTamam";
+        QTest::newRow("only blanks, Tamam") << "   "
+                                            << "btnTamam";
+        QTest::newRow("nothing typed, Cari Ekle") << ""
+                                                  << "btnCariEkle";
+    }
+    void accountNeedsAName() {
+        QFETCH(QString, typed);
+        QFETCH(QString, button);
+        const int before = count("select count(*) from CARI_KART");
+        test::whenModal<TFrm_Cari_Kart>([&](TFrm_Cari_Kart *card) {
+            typeInto(card, "YETKILI", "Biri");
+            if (!typed.isEmpty())
+                typeInto(card, "UNVANI", typed);
+            editorOf(card, "ADRES_1");
+            MessageBox::clearShown();
+            click(card, button.toLatin1());
+            QCOMPARE(test::shownTexts(), QStringList{"Ünvanı/Adı: hesabın adını yazınız."});
+            QVERIFY(card->isVisible());
+            QCOMPARE(card->grid()->focusedRow(), card->grid()->rowOf("UNVANI"));
+            QCOMPARE(dm().Tbl_Cari_Kart->value("YETKILI").toString(), QString("Biri"));
+            click(card, "btnIptal");
+        });
+        press("BtnHesapEkle");
+        QCOMPARE(count("select count(*) from CARI_KART"), before);
+    }
+
+    // Cancelling the second card after "Cari Ekle" asks; "Hayır" keeps both.
+    void cancelAfterCariEkleCanBeTakenBack() {
+        test::whenModal<TFrm_Cari_Kart>([&](TFrm_Cari_Kart *card) {
+            typeInto(card, "UNVANI", "BİR");
+            click(card, "btnCariEkle");
+            test::answerBoxes(QMessageBox::No);
+            click(card, "btnIptal");
+            QCOMPARE(test::shownTexts(), QStringList{"Kaydedilmemiş 1 hesap silinecek. Emin misiniz?"});
+            QVERIFY(card->isVisible());
+            typeInto(card, "UNVANI", "İKİ");
+            test::answerBoxes(QMessageBox::Yes);
+            click(card, "btnTamam");
+        });
+        press("BtnHesapEkle");
+        QCOMPARE(count("select count(*) from CARI_KART where UNVANI in ('BİR', 'İKİ')"), 2);
+    }
+
+    // A T.C. Kimlik No typed now is checked; a wrong one may still be kept after a question.
+    void tcKimlikNoTypedIsChecked_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("valid") << "10000000146" << false;
+        QTest::newRow("letters") << "12345ABC" << true;
+        QTest::newRow("wrong check digits") << "10000000147" << true;
+        QTest::newRow("ten digits") << "1000000014" << true;
+    }
+    void tcKimlikNoTypedIsChecked() {
+        QFETCH(QString, typed);
+        QFETCH(bool, asked);
+        test::whenModal<TFrm_Cari_Kart>([&](TFrm_Cari_Kart *card) {
+            typeInto(card, "UNVANI", "KİMLİKLİ");
+            typeInto(card, "TC_NO", typed);
+            test::answerBoxes(QMessageBox::No);
+            click(card, "btnTamam");
+            QCOMPARE(test::shownTexts().size(), asked ? 1 : 0);
+            if (asked) {
+                QVERIFY(test::shownTexts().first().startsWith("T.C. No: \"" + typed +
+                                                              "\" geçerli bir T.C. Kimlik"));
+                QVERIFY(card->isVisible());
+                QCOMPARE(card->grid()->focusedRow(), card->grid()->rowOf("TC_NO"));
+                // Old cards may hold such text: "Evet" keeps it.
+                test::answerBoxes(QMessageBox::Yes);
+                click(card, "btnTamam");
+            }
+            QVERIFY(!card->isVisible());
+        });
+        press("BtnHesapEkle");
+        QCOMPARE(inst->companyScalar("select TC_NO from CARI_KART where UNVANI = 'KİMLİKLİ'").toString(),
+                 typed);
+    }
+
+    // Text longer than its column stops at the column's length, counted in characters.
+    void longTextStopsAtTheColumnsLength() {
+        const QString typed = QString(120, QChar(u'Ş'));
+        test::whenModal<TFrm_Cari_Kart>([&](TFrm_Cari_Kart *card) {
+            typeInto(card, "UNVANI", typed);
+            click(card, "btnTamam");
+        });
+        press("BtnHesapEkle");
+        QVERIFY2(test::shownTexts().isEmpty(), qPrintable(test::shownTexts().join("\n")));
+        QCOMPARE(
+            inst->companyScalar("select UNVANI from CARI_KART where UNVANI starting with 'Ş'").toString(),
+            QString(100, QChar(u'Ş')));
     }
 
     void locationRequiredAtTamam() {

@@ -13,6 +13,7 @@
 #include "TFrm_DataModule_Rapor.h"
 #include "TFrm_Toplam.h"
 #include "TestInstallation.h"
+#include "WindowTest.h"
 #include "reportengine/PreviewDialog.h"
 
 #include <QLineEdit>
@@ -273,6 +274,9 @@ private slots:
             QTest::keyClick(focused(), Qt::Key_Home);
             QTest::keyClicks(focused(), outside.toString("ddMMyyyy"));
             enter();
+            walkTo(w, "Miktar");
+            keys("5");
+            enter();
             w->okButton()->click();
         });
         QCOMPARE(inst->companyScalar("select count(*) from ALIS where TARIH = " + sqlDate(outside)).toInt(),
@@ -453,6 +457,69 @@ private slots:
 
     // Without an account nothing is started; without a default product the product is
     // left empty rather than written as a key that names nothing.
+    // "&Tamam" insists on a quantity for goods and an amount for money, naming the field;
+    // nothing is committed and the window stays on the field.
+    void tamamInsistsOnQuantityAndAmount_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("typed"); // empty: the field emptied
+        QTest::addColumn<QString>("message");
+        const QString quantity = "Miktar: sıfırdan büyük bir miktar yazınız.";
+        const QString amount = "Tutar: sıfırdan büyük bir tutar yazınız.";
+        QTest::newRow("purchase without quantity") << "Tekli Alış"
+                                                   << "Miktar"
+                                                   << "" << quantity;
+        QTest::newRow("purchase of zero") << "Tekli Alış"
+                                          << "Miktar"
+                                          << "0" << quantity;
+        QTest::newRow("purchase of minus one") << "Tekli Alış"
+                                               << "Miktar"
+                                               << "-1" << quantity;
+        QTest::newRow("sale without quantity") << "Satış"
+                                               << "Miktar"
+                                               << "" << quantity;
+        QTest::newRow("collection without amount") << "Tahsilat"
+                                                   << "Tutar"
+                                                   << "" << amount;
+        QTest::newRow("payment of zero") << "Ödeme"
+                                         << "Tutar"
+                                         << "0,00" << amount;
+    }
+    void tamamInsistsOnQuantityAndAmount() {
+        QFETCH(QString, action);
+        QFETCH(QString, caption);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        const int before =
+            inst->companyScalar("select (select count(*) from ALIS) + (select count(*) from SATIS) "
+                                "from RDB$DATABASE")
+                .toInt();
+        QStringList shownBoxes;
+        bool stayed = false;
+        int focusedRow = -1, expectedRow = -2;
+        run(action, [&](EntryWindow *w) {
+            walkTo(w, caption);
+            QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(focused(), Qt::Key_Backspace);
+            keys(typed);
+            enter();
+            MessageBox::clearShown();
+            w->okButton()->click();
+            shownBoxes = test::shownTexts();
+            stayed = w->isVisible();
+            focusedRow = w->grid()->focusedRow();
+            expectedRow = w->grid()->rowOf(caption == "Miktar" ? "MIKTAR" : "TUTAR");
+        });
+        QCOMPARE(shownBoxes, QStringList{message});
+        QVERIFY(stayed);
+        QCOMPARE(focusedRow, expectedRow);
+        dm().Transaction1.commitRetaining(); // what a later commit would make permanent
+        QCOMPARE(inst->companyScalar("select (select count(*) from ALIS) + (select count(*) from SATIS) from "
+                                     "RDB$DATABASE")
+                     .toInt(),
+                 before);
+    }
+
     void missingAccountOrProduct() {
         QVERIFY(dm().Tbl_Mevki_Liste->locate("PR_ID", 3));
         QVERIFY(dm().Tbl_Cari_Liste->isEmpty());
@@ -468,16 +535,24 @@ private slots:
         dm().Tbl_Tanimlar->fullRefresh();
         QVariant product = 0;
         QString productText = "?";
+        QStringList refusals;
         run("Tekli Alış", [&](EntryWindow *w) {
             product = dm().Tbl_Alis->value("STOK_KART_ID");
             productText = shown(w, "STOK_KART_ID");
+            // A purchase needs a product: "&Tamam" says so and stays on it.
+            MessageBox::clearShown();
             w->okButton()->click();
+            refusals = test::shownTexts();
+            QVERIFY(w->isVisible());
+            QCOMPARE(w->grid()->focusedRow(), w->grid()->rowOf("STOK_KART_ID"));
+            w->cancelButton()->click();
         });
         inst->company("update TANIMLAR set ALIS_STOK_KART_ID = 1");
         dm().Tbl_Tanimlar->fullRefresh();
         QVERIFY(product.isNull());
         QCOMPARE(productText, QString());
-        QCOMPARE(inst->companyScalar("select count(*) from ALIS where STOK_KART_ID is null").toInt(), 1);
+        QCOMPARE(refusals, QStringList{"Ürün Adı: bir ürün seçiniz."});
+        QCOMPARE(inst->companyScalar("select count(*) from ALIS where STOK_KART_ID is null").toInt(), 0);
     }
 
     // The receipt of a purchase not yet confirmed shows what is on screen; "İ&ptal"
