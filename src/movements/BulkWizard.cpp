@@ -1,5 +1,7 @@
 #include "BulkWizard.h"
 
+#include "Decimal.h"
+
 #include "AppContext.h"
 #include "Artwork.h"
 #include "Conventions.h"
@@ -366,8 +368,44 @@ void BulkWizard::finish() {
         }
         return;
     }
+    if (!dropRowsWithoutAmount())
+        return;
     conventions::confirm(&batch(), context_.dm->Transaction1, {setup_.list});
     accept();
+}
+
+bool BulkWizard::dropRowsWithoutAmount() {
+    const QString field = requiredAmountField();
+    if (field.isEmpty())
+        return true;
+    const int f = batch().fieldIndex(field);
+    QList<int> empty;
+    for (int r = 0; r < batch().rowCount(); ++r) {
+        const QVariant v = batch().value(r, f);
+        if (v.isNull() || !(v.value<Decimal>() > Decimal()))
+            empty << r;
+    }
+    if (empty.isEmpty())
+        return true;
+    // Producers who delivered nothing that day: one question for all of them.
+    if (!MessageBox::confirmDelete(this, QStringLiteral("%1 satırın miktarı girilmemiş. Bu satırlar silinip "
+                                                        "kalanlar kaydedilsin mi?")
+                                             .arg(empty.size()))) {
+        batch().setCurrentRow(empty.first());
+        const int shown = grid_->currentVisibleRow();
+        if (shown >= 0) {
+            grid_->setFocus();
+            grid_->focusCell(shown, field);
+        }
+        return false;
+    }
+    grid_->setEditable(false);
+    for (auto it = empty.crbegin(); it != empty.crend(); ++it) {
+        batch().setCurrentRow(*it);
+        batch().remove();
+    }
+    grid_->setEditable(true);
+    return true;
 }
 
 void BulkWizard::btnGeriClick() {

@@ -113,6 +113,9 @@ protected:
     virtual void cellCommitted(const QString &field);
     // The field the cursor starts on, the one typed into for each producer.
     virtual QString typingField() const = 0;
+    // The field a row needs a value above zero in to be worth keeping at "&Son"; rows
+    // without one are offered for removal. None: every row is kept.
+    virtual QString requiredAmountField() const { return {}; }
 
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -125,6 +128,8 @@ private:
     void showBatchPage();
     void generate();
     void finish();
+    // Offers the rows without an amount for removal; false when the user keeps them.
+    bool dropRowsWithoutAmount();
     // The first row without an account, as the dataset holds it; -1 when every row has one.
     int rowWithoutAccount() const;
     void focusTyping(int visibleRow);

@@ -34,6 +34,7 @@ protected:
     void addRowByHand() override;
     void cellCommitted(const QString &field) override;
     QString typingField() const override { return QStringLiteral("MIKTAR"); }
+    QString requiredAmountField() const override { return QStringLiteral("MIKTAR"); }
 
 private:
     QVariant chosenProduct() const;

@@ -378,8 +378,14 @@ private slots:
             auto *w = qobject_cast<TFrm_Toplu_Alis *>(d);
             chooseAndGenerate(w, kVillage);
             test::typeKeys("42");
+            // The producers without a quantity delivered nothing: their rows go, after one question.
+            test::answerBoxes(QMessageBox::Yes);
             click(w->nextButton());
+            QCOMPARE(
+                test::shownTexts(),
+                QStringList{"2 satırın miktarı girilmemiş. Bu satırlar silinip kalanlar kaydedilsin mi?"});
         });
+        QCOMPARE(ours("ALIS"), 1);
         QCOMPARE(main->alisGrid()->visibleRowCount(), 1);
         QCOMPARE(main->alisGrid()->cellText(0, "MIKTAR").trimmed(), QString("42,00"));
     }
@@ -450,9 +456,10 @@ private slots:
             QCOMPARE(w->batchGrid()->visibleRowCount(), 3);
             test::typeKeys("6");
             test::pressKey(Qt::Key_Return);
+            test::answerBoxes(QMessageBox::Yes);
             click(w->nextButton());
         });
-        QCOMPARE(ours("ALIS"), 3);
+        QCOMPARE(ours("ALIS"), 1);
         QCOMPARE(ours("ALIS", "MIKTAR = 5"), 0);
         QCOMPARE(ours("ALIS", "MIKTAR = 6"), 1);
     }
@@ -500,10 +507,19 @@ private slots:
             QCOMPARE(g->cellText(3, "CARI_KART_ID"), QString("ZZB ÇİFTÇİ"));
             test::typeKeys("7");
             test::pressKey(Qt::Key_Return);
+            // "Hayır" keeps the rows without a quantity and the wizard open on the first.
+            test::answerBoxes(QMessageBox::No);
+            click(w->nextButton());
+            QCOMPARE(
+                test::shownTexts(),
+                QStringList{"3 satırın miktarı girilmemiş. Bu satırlar silinip kalanlar kaydedilsin mi?"});
+            QVERIFY(w->isVisible());
+            QCOMPARE(g->currentVisibleRow(), 0);
+            test::answerBoxes(QMessageBox::Yes);
             click(w->nextButton());
             QVERIFY(!w->isVisible());
         });
-        QCOMPARE(ours("ALIS"), 4);
+        QCOMPARE(ours("ALIS"), 1);
         QCOMPARE(ours("ALIS",
                       "CARI_KART_ID = 9103 and TARIH = current_date and ISLEM = 1 and STOK_KART_ID = 9201 "
                       "and MIKTAR = 7 and TUTAR = 70"),
@@ -519,6 +535,12 @@ private slots:
             click(w->deleteRowButton());
             QCOMPARE(test::shownTexts(), QStringList{"Seçili kaydı silmek istiyor musunuz?"});
             QCOMPARE(column(w->batchGrid(), "CARI_KART_ID"), kProducers.mid(1));
+            w->batchGrid()->setFocus();
+            w->batchGrid()->focusCell(0, "MIKTAR");
+            test::typeKeys("3");
+            test::pressKey(Qt::Key_Down);
+            test::typeKeys("4");
+            test::pressKey(Qt::Key_Return);
             click(w->nextButton());
         });
         QCOMPARE(ours("ALIS"), 2);
