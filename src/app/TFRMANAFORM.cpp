@@ -14,18 +14,23 @@
 #include "ProgramEnd.h"
 #include "TFRMHAKKINDA.h"
 #include "TFrm_DataModule.h"
+#include "TFrm_DataModule_Firma.h"
 #include "TFrm_Tanimlar.h"
 #include "TreeList.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 namespace lactora {
@@ -63,6 +68,29 @@ const QStringList &TFRMANAFORM::satisRangeSql() {
     return lines;
 }
 
+QStringList TFRMANAFORM::allAccountsSql() {
+    return {QStringLiteral("select * from CARI_KART"), QStringLiteral("ORDER BY ID ")};
+}
+
+QStringList TFRMANAFORM::accountsOfLocationsSql(const QVariantList &locations) {
+    // A statement's list of values is limited in length: long lists are split.
+    constexpr qsizetype kPerList = 1000;
+    QStringList lists;
+    for (qsizetype i = 0; i < locations.size(); i += kPerList) {
+        QStringList ids;
+        for (const QVariant &id : locations.mid(i, kPerList)) {
+            if (!id.isNull())
+                ids << QString::number(id.toLongLong());
+        }
+        if (!ids.isEmpty())
+            lists << QStringLiteral("CARI_GRUP_ID in (%1)").arg(ids.join(QStringLiteral(", ")));
+    }
+    if (lists.isEmpty())
+        lists << QStringLiteral("CARI_GRUP_ID is null and 1 = 0");
+    return {QStringLiteral("select * from CARI_KART"),
+            QStringLiteral("WHERE ") + lists.join(QStringLiteral(" or ")), QStringLiteral("ORDER BY ID ")};
+}
+
 TFRMANAFORM::TFRMANAFORM(AppContext &context, QWidget *parent) : QWidget(parent), context_(context) {
     setObjectName(QStringLiteral("TFRMANAFORM"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -83,9 +111,9 @@ TFRMANAFORM::TFRMANAFORM(AppContext &context, QWidget *parent) : QWidget(parent)
     GridAlis->setObjectName(QStringLiteral("GridAlis"));
     GridSatis = new DataGrid(right);
     GridSatis->setObjectName(QStringLiteral("GridSatis"));
-    BtnAlisEkle = new ui::DropDownButton(QStringLiteral("Ekle"), right);
+    BtnAlisEkle = new ui::DropDownButton(QStringLiteral("&Ekle"), right);
     BtnAlisEkle->setObjectName(QStringLiteral("BtnAlisEkle"));
-    BtnSatisEkle = new ui::DropDownButton(QStringLiteral("Ekle"), right);
+    BtnSatisEkle = new ui::DropDownButton(QStringLiteral("&Ekle"), right);
     BtnSatisEkle->setObjectName(QStringLiteral("BtnSatisEkle"));
     auto *panels = new QSplitter(Qt::Horizontal, right);
     panels->setObjectName(QStringLiteral("SplitterHareket"));
@@ -110,12 +138,17 @@ TFRMANAFORM::TFRMANAFORM(AppContext &context, QWidget *parent) : QWidget(parent)
     layout->setSpacing(0);
     layout->addWidget(buildTopBar());
     layout->addWidget(body, 1);
+    layout->addWidget(buildStatusBar());
     buildMenus();
     setupGrids();
     FormCreate();
+    setUpKeyboard();
 }
 
-TFRMANAFORM::~TFRMANAFORM() = default;
+TFRMANAFORM::~TFRMANAFORM() {
+    // Also when the run ends without the window being closed (a signal, the test driver).
+    saveState();
+}
 
 QWidget *TFRMANAFORM::buildTopBar() {
     auto *bar = new QWidget(this);
@@ -135,13 +168,13 @@ QWidget *TFRMANAFORM::buildTopBar() {
     tp.setColor(QPalette::WindowText, tp.color(QPalette::Light));
     title->setPalette(tp);
 
-    auto *ayarlar = new QPushButton(QStringLiteral("Ayarlar"), bar);
+    auto *ayarlar = new QPushButton(QStringLiteral("&Ayarlar"), bar);
     ayarlar->setObjectName(QStringLiteral("BtnAyarlar"));
-    BtnTanimlar = new ui::DropDownButton(QStringLiteral("Tanımlar"), bar);
+    BtnTanimlar = new ui::DropDownButton(QStringLiteral("&Tanımlar"), bar);
     BtnTanimlar->setObjectName(QStringLiteral("BtnTanimlar"));
-    auto *hakkinda = new QPushButton(QStringLiteral("Hakkında"), bar);
+    auto *hakkinda = new QPushButton(QStringLiteral("&Hakkında"), bar);
     hakkinda->setObjectName(QStringLiteral("BtnHakkinda"));
-    auto *cikis = new QPushButton(QStringLiteral("Programdan Çıkış"), bar);
+    auto *cikis = new QPushButton(QStringLiteral("&Programdan Çıkış"), bar);
     cikis->setObjectName(QStringLiteral("BtnCikis"));
     QFont bold = font();
     bold.setBold(true);
@@ -180,8 +213,8 @@ QWidget *TFRMANAFORM::buildLeftColumn() {
     sl->setContentsMargins(2, 2, 2, 2);
     sl->setSpacing(2);
     for (const auto &[name, text] :
-         {std::pair{"BtnHesapEkle", "Hesap Ekle"}, std::pair{"BtnHesapDegistir", "Hesap Değiştir"},
-          std::pair{"BtnHesapSil", "Hesap Sil"}}) {
+         {std::pair{"BtnHesapEkle", "Hesap E&kle"}, std::pair{"BtnHesapDegistir", "Hesap Değişti&r"},
+          std::pair{"BtnHesapSil", "Hesap S&il"}}) {
         auto *b = new QPushButton(QString::fromUtf8(text), strip);
         b->setObjectName(QString::fromLatin1(name));
         // The style's own minimum button width would not let three fit in the column: each
@@ -194,9 +227,15 @@ QWidget *TFRMANAFORM::buildLeftColumn() {
     left->setMinimumWidth(std::max(left->minimumWidth(), sl->minimumSize().width()));
     GridCari = new DataGrid(lower);
     GridCari->setObjectName(QStringLiteral("GridCari"));
+    ChkAltMevki = new QCheckBox(QStringLiteral("Alt &mevkileri de göster"), lower);
+    ChkAltMevki->setObjectName(QStringLiteral("ChkAltMevki"));
+    ChkAltMevki->setToolTip(
+        QStringLiteral("Bir mevki seçildiğinde altındaki mevkilerin hesapları da listelenir."));
+    ChkAltMevki->setChecked(settings::readShowSubLocations(context_.programDir));
     auto *ll = new QVBoxLayout(lower);
     ll->setContentsMargins(0, 0, 0, 0);
     ll->setSpacing(0);
+    ll->addWidget(ChkAltMevki);
     ll->addWidget(strip);
     ll->addWidget(GridCari, 1);
     left->addWidget(TreeMevki);
@@ -244,11 +283,11 @@ QWidget *TFRMANAFORM::buildHeader() {
     dates->addWidget(Tarih2, 3, 0);
     dates->setVerticalSpacing(0);
 
-    auto *sorgula = new QPushButton(QStringLiteral("Sorgula"), header);
+    auto *sorgula = new QPushButton(QStringLiteral("S&orgula"), header);
     sorgula->setObjectName(QStringLiteral("BtnSorgula"));
-    auto *toplamlar = new QPushButton(QStringLiteral("Toplamlar"), header);
+    auto *toplamlar = new QPushButton(QStringLiteral("Top&lamlar"), header);
     toplamlar->setObjectName(QStringLiteral("BtnToplamlar"));
-    BtnYazdir = new ui::DropDownButton(QStringLiteral("Yazdır"), header);
+    BtnYazdir = new ui::DropDownButton(QStringLiteral("&Yazdır"), header);
     BtnYazdir->setObjectName(QStringLiteral("BtnYazdir"));
     QFont bold = font();
     bold.setBold(true);
@@ -287,9 +326,9 @@ QWidget *TFRMANAFORM::buildMovementPanel(const QString &title, const QPixmap &ic
     f.setBold(true);
     f.setPointSize(12);
     titleLabel->setFont(f);
-    auto *change = new QPushButton(QStringLiteral("Değiştir"), strip);
+    auto *change = new QPushButton(QStringLiteral("&Değiştir"), strip);
     change->setObjectName(QStringLiteral("Btn%1Degistir").arg(prefix));
-    auto *remove = new QPushButton(QStringLiteral("Sil"), strip);
+    auto *remove = new QPushButton(QStringLiteral("&Sil"), strip);
     remove->setObjectName(QStringLiteral("Btn%1Sil").arg(prefix));
     connect(change, &QPushButton::clicked, this, [this, change] { runAction(change->objectName()); });
     connect(remove, &QPushButton::clicked, this, [this, remove] { runAction(remove->objectName()); });
@@ -343,11 +382,24 @@ void TFRMANAFORM::setupGrids() {
     TFrm_DataModule &dm = *context_.dm;
     TreeMevki->setDataset(dm.Tbl_Mevki_Liste, QStringLiteral("PR_ID"), QStringLiteral("PR_PARENT"),
                           QStringLiteral("PR_NAME"));
+    TreeMevki->setAllNode(QStringLiteral("Tüm Mevkiler"));
+    connect(TreeMevki, &ui::TreeList::nodeAboutToBeFollowed, this, [this](const QVariant &key, bool all) {
+        state_.allLocations = all;
+        state_.location = key;
+        state_.account = QVariant();
+        setAccountScope(key, all, false);
+    });
+    connect(ChkAltMevki, &QCheckBox::toggled, this, [this](bool on) {
+        settings::writeShowSubLocations(context_.programDir, on);
+        MessageBox::guard(
+            [this] { setAccountScope(TreeMevki->currentKey(), TreeMevki->isAllNodeCurrent(), true); });
+    });
 
     GridCari->setModel(dm.Ds_Cari_Liste);
     GridCari->addColumn(QStringLiteral("UNVANI"), QStringLiteral("Ünvanı/Adı"), 200);
     GridCari->setSearchHint(QStringLiteral("Cari kayıt arama için tıklayınız.."));
-    GridCari->setCaseSensitivity(Qt::CaseSensitive);
+    // Names are found whatever their letter case, the Turkish way ("kurt" finds "KURT").
+    GridCari->setCaseSensitivity(Qt::CaseInsensitive);
     GridCari->setFooter(QStringLiteral("UNVANI"), GridAggregate::Count, QStringLiteral(" ,0"));
     GridCari->setHorizontalLines(false);
 
@@ -389,6 +441,8 @@ void TFRMANAFORM::setupGrids() {
 
 void TFRMANAFORM::followAccount() {
     Dataset *cari = context_.dm->Tbl_Cari_Liste;
+    if (cari->isOpen() && cari->currentRow() >= 0)
+        state_.account = cari->value(QStringLiteral("ID"));
     LblUnvan->setText(cari->value(QStringLiteral("UNVANI")).toString());
     LblTel->setText(cari->value(QStringLiteral("TEL_NO_1")).toString());
     LblGsm->setText(cari->value(QStringLiteral("GSM_NO")).toString());
@@ -409,6 +463,21 @@ void TFRMANAFORM::FormCreate() {
     dm.Tbl_Mevki_Liste->fetchAll();
     dm.Tbl_Cari_Liste->open();
     TreeMevki->rebuild();
+    TFrm_DataModule_Firma &firma = *context_.firma;
+    const auto registryValue = [](Dataset *d, const char *field) {
+        return d && d->isOpen() && d->currentRow() >= 0 ? d->value(QString::fromLatin1(field)).toString()
+                                                        : QString();
+    };
+    company_ = registryValue(firma.Tbl_Firmalar, "DATA_YOL");
+    const QString code = registryValue(firma.Tbl_Firmalar, "FIRMA_KODU");
+    const QString name = registryValue(firma.Tbl_Firmalar, "UNVANI");
+    LblFirma->setText(
+        QStringLiteral("Şirket : %1").arg(name.isEmpty() || name == code ? code : code + " - " + name));
+    const QString user = registryValue(firma.Tbl_Kullanicilar, "KULLANICI_ADI");
+    const QString fullName = registryValue(firma.Tbl_Kullanicilar, "ADI_SOYADI");
+    LblKullanici->setText(
+        QStringLiteral("Kullanıcı : %1")
+            .arg(fullName.isEmpty() ? user : QStringLiteral("%1 (%2)").arg(user, fullName)));
 }
 
 void TFRMANAFORM::showEvent(QShowEvent *event) {
@@ -427,7 +496,164 @@ void TFRMANAFORM::FormShow() {
     const auto [first, last] = monthRange(QDate::currentDate());
     Tarih1->setDate(first);
     Tarih2->setDate(last);
+    state_.allLocations = TreeMevki->isAllNodeCurrent();
+    state_.location = TreeMevki->currentKey();
+    followAccount();
+    restoreState();
     btnSorgulaClick();
+    GridCari->setFocus(Qt::OtherFocusReason);
+}
+
+void TFRMANAFORM::restoreState() {
+    if (company_.isEmpty())
+        return;
+    const settings::MainWindowState saved = settings::readMainWindowState(context_.programDir, company_);
+    if (saved.allLocations)
+        TreeMevki->selectAllNode();
+    else if (!saved.location.isNull())
+        TreeMevki->selectKey(saved.location);
+    if (!saved.account.isNull())
+        context_.dm->Tbl_Cari_Liste->locate(QStringLiteral("ID"), saved.account);
+    if (saved.from.isValid() && saved.to.isValid()) {
+        Tarih1->setDate(saved.from);
+        Tarih2->setDate(saved.to);
+    }
+}
+
+void TFRMANAFORM::saveState() {
+    if (stateSaved_ || company_.isEmpty() || !shown_)
+        return;
+    stateSaved_ = true;
+    settings::writeMainWindowState(context_.programDir, company_, state_);
+}
+
+QWidget *TFRMANAFORM::buildStatusBar() {
+    auto *bar = new QStatusBar(this);
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    bar->setSizeGripEnabled(false);
+    LblFirma = new QLabel(bar);
+    LblFirma->setObjectName(QStringLiteral("LblFirma"));
+    LblKullanici = new QLabel(bar);
+    LblKullanici->setObjectName(QStringLiteral("LblKullanici"));
+    LblDonem = new QLabel(bar);
+    LblDonem->setObjectName(QStringLiteral("LblDonem"));
+    bar->addWidget(LblFirma, 1);
+    bar->addWidget(LblKullanici);
+    bar->addPermanentWidget(LblDonem);
+    return bar;
+}
+
+void TFRMANAFORM::setAccountScope(const QVariant &location, bool all, bool reread) {
+    TFrm_DataModule &dm = *context_.dm;
+    Dataset *cari = dm.Tbl_Cari_Liste;
+    QStringList sql = TFrm_DataModule::cariListeSql();
+    QStringList refresh = TFrm_DataModule::cariListeRefreshSql();
+    Dataset *master = dm.Tbl_Mevki_Liste;
+    const QStringList byId = {QStringLiteral("select * from CARI_KART"),
+                              QStringLiteral("where CARI_KART.ID = :OLD_ID")};
+    if (all) {
+        // No location is selected, so no location is preset for a new account either.
+        sql = allAccountsSql();
+        refresh = byId;
+        master = nullptr;
+    } else if (ChkAltMevki->isChecked()) {
+        const QVariantList locations = TreeMevki->keysUnder(location);
+        if (locations.size() > 1) {
+            sql = accountsOfLocationsSql(locations);
+            refresh = byId;
+        }
+    }
+    if (sql == cari->sql() && master == cari->master())
+        return;
+    cari->setSql(sql);
+    cari->setRefreshSql(refresh);
+    cari->setMaster(master);
+    // A list without a master is not read again by the location moving: it is read now.
+    if ((reread || !master) && cari->isOpen())
+        cari->open();
+}
+
+DataGrid *TFRMANAFORM::focusedGrid() const {
+    QWidget *focus = QApplication::focusWidget();
+    for (DataGrid *g : {GridCari, GridAlis, GridSatis}) {
+        if (focus && g->isAncestorOf(focus))
+            return g;
+    }
+    return nullptr;
+}
+
+void TFRMANAFORM::changeIn(DataGrid *grid) {
+    runAction(grid == GridCari   ? QStringLiteral("BtnHesapDegistir")
+              : grid == GridAlis ? QStringLiteral("BtnAlisDegistir")
+                                 : QStringLiteral("BtnSatisDegistir"));
+}
+
+void TFRMANAFORM::addIn(DataGrid *grid) {
+    // The first item of the list's "Ekle" menu.
+    runAction(grid == GridCari   ? QStringLiteral("BtnHesapEkle")
+              : grid == GridAlis ? QStringLiteral("Tekli Alış")
+                                 : QStringLiteral("Satış"));
+}
+
+void TFRMANAFORM::deleteIn(DataGrid *grid) {
+    runAction(grid == GridCari   ? QStringLiteral("BtnHesapSil")
+              : grid == GridAlis ? QStringLiteral("BtnAlisSil")
+                                 : QStringLiteral("BtnSatisSil"));
+}
+
+void TFRMANAFORM::setUpKeyboard() {
+    using Action = void (TFRMANAFORM::*)(DataGrid *);
+    for (DataGrid *grid : {GridCari, GridAlis, GridSatis}) {
+        for (const auto &[key, action] :
+             {std::pair<QKeySequence, Action>{Qt::Key_F2, &TFRMANAFORM::changeIn},
+              std::pair<QKeySequence, Action>{Qt::Key_Insert, &TFRMANAFORM::addIn},
+              std::pair<QKeySequence, Action>{Qt::Key_Delete, &TFRMANAFORM::deleteIn}}) {
+            auto *shortcut = new QShortcut(key, grid);
+            shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+            // Queued: the window opens once the key has been handled, not inside its handling,
+            // so that the window's own shortcuts (its access keys) work.
+            connect(shortcut, &QShortcut::activated, this, [this, grid, action] {
+                QMetaObject::invokeMethod(
+                    this, [this, grid, action] { (this->*action)(grid); }, Qt::QueuedConnection);
+            });
+        }
+        connect(
+            grid, &DataGrid::rowActivated, this, [this, grid] { changeIn(grid); }, Qt::QueuedConnection);
+    }
+    connect(new QShortcut(Qt::Key_F5, this), &QShortcut::activated, this,
+            [this] { MessageBox::guard([this] { btnSorgulaClick(); }); });
+    connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this, [this] {
+        DataGrid *grid = focusedGrid();
+        (grid ? grid : GridCari)->focusSearch();
+    });
+
+    // Tab goes the way a day's work goes: location, its accounts, their movements, the
+    // date range, then the buttons.
+    const QList<QWidget *> order = {TreeMevki,
+                                    ChkAltMevki,
+                                    GridCari,
+                                    GridAlis,
+                                    GridSatis,
+                                    Tarih1,
+                                    Tarih2,
+                                    button(QStringLiteral("BtnSorgula")),
+                                    button(QStringLiteral("BtnToplamlar")),
+                                    BtnYazdir,
+                                    BtnAlisEkle,
+                                    button(QStringLiteral("BtnAlisDegistir")),
+                                    button(QStringLiteral("BtnAlisSil")),
+                                    BtnSatisEkle,
+                                    button(QStringLiteral("BtnSatisDegistir")),
+                                    button(QStringLiteral("BtnSatisSil")),
+                                    button(QStringLiteral("BtnHesapEkle")),
+                                    button(QStringLiteral("BtnHesapDegistir")),
+                                    button(QStringLiteral("BtnHesapSil")),
+                                    button(QStringLiteral("BtnAyarlar")),
+                                    BtnTanimlar,
+                                    button(QStringLiteral("BtnHakkinda")),
+                                    button(QStringLiteral("BtnCikis"))};
+    for (qsizetype i = 0; i + 1 < order.size(); ++i)
+        setTabOrder(order[i], order[i + 1]);
 }
 
 void TFRMANAFORM::btnSorgulaClick() {
@@ -447,6 +673,12 @@ void TFRMANAFORM::btnSorgulaClick() {
         list->prepare();
         list->open();
     }
+    state_.from = Tarih1->date();
+    state_.to = Tarih2->date();
+    const auto text = [](const QDate &d) {
+        return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    };
+    LblDonem->setText(QStringLiteral("Dönem : %1 - %2").arg(text(Tarih1->date()), text(Tarih2->date())));
 }
 
 void TFRMANAFORM::btnCikisClick() {
@@ -462,6 +694,7 @@ void TFRMANAFORM::closeEvent(QCloseEvent *event) {
             return;
         }
         exitConfirmed_ = true;
+        saveState();
         MessageBox::guard([this] { endRun(context_, PendingEdits::Commit); });
     }
     QWidget::closeEvent(event);
@@ -489,9 +722,15 @@ void TFRMANAFORM::runAction(const QString &key) {
 
 void TFRMANAFORM::refreshLocations() {
     Dataset *mevki = context_.dm->Tbl_Mevki_Liste;
+    const bool all = TreeMevki->isAllNodeCurrent();
     mevki->fullRefresh();
     mevki->fetchAll();
     TreeMevki->rebuild();
+    // The re-read made a location current again; the choice of every location stands.
+    if (all)
+        TreeMevki->selectAllNode();
+    // Locations below the chosen one may have come or gone.
+    setAccountScope(TreeMevki->currentKey(), TreeMevki->isAllNodeCurrent(), true);
 }
 
 void TFRMANAFORM::showAccount(const QVariant &accountId) {
@@ -503,12 +742,11 @@ void TFRMANAFORM::showAccount(const QVariant &accountId) {
         st->execute(dm.Transaction);
         return st->value(0);
     }();
-    Dataset *mevki = dm.Tbl_Mevki_Liste;
-    if (!location.isNull() && !mevki->locate(QStringLiteral("PR_ID"), location)) {
+    // Through the tree, so that the account list is pointed at the location first.
+    if (!location.isNull() && !TreeMevki->selectKey(location)) {
         refreshLocations();
-        mevki->locate(QStringLiteral("PR_ID"), location);
+        TreeMevki->selectKey(location);
     }
-    TreeMevki->selectKey(location);
     dm.Tbl_Cari_Liste->fullRefresh();
     dm.Tbl_Cari_Liste->locate(QStringLiteral("ID"), accountId);
     btnSorgulaClick();

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Settings.h"
+
 #include <QDate>
 #include <QWidget>
 #include <utility>
 
+class QCheckBox;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -52,6 +55,12 @@ public:
     ui::DateEdit *tarih1() const { return Tarih1; }
     ui::DateEdit *tarih2() const { return Tarih2; }
     QLabel *accountTitle() const { return LblUnvan; }
+    // "Alt mevkileri de göster": choosing a location lists the accounts below it too.
+    QCheckBox *subLocationsBox() const { return ChkAltMevki; }
+    // The status bar: the company, the user and the range the movement lists show.
+    QLabel *statusCompany() const { return LblFirma; }
+    QLabel *statusUser() const { return LblKullanici; }
+    QLabel *statusPeriod() const { return LblDonem; }
     QMenu *menu(const QString &name) const;
     QPushButton *button(const QString &objectName) const;
 
@@ -59,6 +68,9 @@ public:
     static std::pair<QDate, QDate> monthRange(const QDate &day);
     static const QStringList &alisRangeSql();
     static const QStringList &satisRangeSql();
+    // The account list of every location, and of a location with the ones below it.
+    static QStringList allAccountsSql();
+    static QStringList accountsOfLocationsSql(const QVariantList &locations);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -77,10 +89,27 @@ private:
     void buildMenus();
     void followAccount();
     void notReady();
+    QWidget *buildStatusBar();
+    void setUpKeyboard();
+    // Points the account list at the node about to be focused (null key: every location),
+    // before the location list moves to it; `reread` reads the accounts again at once.
+    void setAccountScope(const QVariant &location, bool all, bool reread);
+    // The list that has the keyboard, null when none of the three does.
+    ui::DataGrid *focusedGrid() const;
+    // F2, Insert and Delete in a list: its change, add and delete actions.
+    void changeIn(ui::DataGrid *grid);
+    void addIn(ui::DataGrid *grid);
+    void deleteIn(ui::DataGrid *grid);
+    void restoreState();
+    void saveState();
 
     AppContext &context_;
     bool shown_ = false;
     bool exitConfirmed_ = false;
+    bool stateSaved_ = false;
+    // The company's database name: what the remembered state is kept under.
+    QString company_;
+    settings::MainWindowState state_;
     NumberFormat *tutarFormat_;
     ui::TreeList *TreeMevki;
     ui::DataGrid *GridCari;
@@ -91,6 +120,10 @@ private:
     QLabel *LblUnvan;
     QLabel *LblTel;
     QLabel *LblGsm;
+    QCheckBox *ChkAltMevki;
+    QLabel *LblFirma;
+    QLabel *LblKullanici;
+    QLabel *LblDonem;
     ui::DropDownButton *BtnTanimlar;
     ui::DropDownButton *BtnYazdir;
     ui::DropDownButton *BtnAlisEkle;

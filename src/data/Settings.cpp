@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <functional>
 
 namespace lactora {
 
@@ -17,7 +18,28 @@ namespace settings {
 
 namespace {
 const QString kLoginSection = QStringLiteral("ACILIS");
+const QString kGeneralSection = QStringLiteral("GENEL");
+const QString kAllLocations = QStringLiteral("TUMU");
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+
+QString companySection(const QString &company) {
+    return QStringLiteral("FIRMA ") + company;
 }
+
+QVariant idValue(const QString &text) {
+    bool ok = false;
+    const qlonglong id = text.toLongLong(&ok);
+    return ok ? QVariant(id) : QVariant();
+}
+
+bool saveMainWindowSettings(const QString &programDir, const std::function<void(IniFile &)> &change) {
+    QDir().mkpath(settingsDirectory(programDir));
+    IniFile ini;
+    ini.load(mainWindowSettingsPath(programDir));
+    change(ini);
+    return ini.save(mainWindowSettingsPath(programDir));
+}
+} // namespace
 
 QString settingsDirectory(const QString &programDir) {
     return QDir(programDir).filePath(QStringLiteral("Ayarlar"));
@@ -133,6 +155,48 @@ void writeRememberedLogin(const QString &programDir, bool remember, const QStrin
     if (!ini.save(loginSettingsPath(programDir)))
         throw Error(QStringLiteral("Giriş bilgileri yazılamadı: %1 (%2)")
                         .arg(QDir::toNativeSeparators(loginSettingsPath(programDir)), ini.errorString()));
+}
+
+QString mainWindowSettingsPath(const QString &programDir) {
+    return QDir(settingsDirectory(programDir)).filePath(QStringLiteral("Ana_Form.ini"));
+}
+
+MainWindowState readMainWindowState(const QString &programDir, const QString &company) {
+    IniFile ini;
+    ini.load(mainWindowSettingsPath(programDir));
+    const QString section = companySection(company);
+    MainWindowState state;
+    const QString location = ini.value(section, QStringLiteral("MEVKI"));
+    state.allLocations = location == kAllLocations;
+    state.location = idValue(location);
+    state.account = idValue(ini.value(section, QStringLiteral("CARI")));
+    state.from = QDate::fromString(ini.value(section, QStringLiteral("TARIH1")), kDateFormat);
+    state.to = QDate::fromString(ini.value(section, QStringLiteral("TARIH2")), kDateFormat);
+    return state;
+}
+
+bool writeMainWindowState(const QString &programDir, const QString &company, const MainWindowState &state) {
+    return saveMainWindowSettings(programDir, [&](IniFile &ini) {
+        const QString section = companySection(company);
+        ini.setValue(section, QStringLiteral("MEVKI"),
+                     state.allLocations ? kAllLocations : state.location.toString());
+        ini.setValue(section, QStringLiteral("CARI"), state.account.toString());
+        ini.setValue(section, QStringLiteral("TARIH1"), state.from.toString(kDateFormat));
+        ini.setValue(section, QStringLiteral("TARIH2"), state.to.toString(kDateFormat));
+    });
+}
+
+bool readShowSubLocations(const QString &programDir) {
+    IniFile ini;
+    ini.load(mainWindowSettingsPath(programDir));
+    return ini.value(kGeneralSection, QStringLiteral("ALT_MEVKILER")) == QStringLiteral("1");
+}
+
+bool writeShowSubLocations(const QString &programDir, bool on) {
+    return saveMainWindowSettings(programDir, [on](IniFile &ini) {
+        ini.setValue(kGeneralSection, QStringLiteral("ALT_MEVKILER"),
+                     on ? QStringLiteral("1") : QStringLiteral("0"));
+    });
 }
 
 void clearAliasEntry(const QString &) {}

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
+#include <QVariant>
 
 namespace lactora {
 
@@ -55,6 +57,23 @@ RememberedLogin readRememberedLogin(const QString &programDir);
 // not remembering. Throws lactora::Error when the file cannot be written.
 void writeRememberedLogin(const QString &programDir, bool remember, const QString &company,
                           const QString &user, const QString &password);
+
+QString mainWindowSettingsPath(const QString &programDir); // Ayarlar/Ana_Form.ini
+
+// Where the main window was when a company's run ended, to start there next time.
+struct MainWindowState {
+    bool allLocations = false; // the node for every location
+    QVariant location;         // MEVKI.PR_ID; null when none was selected
+    QVariant account;          // CARI_KART.ID; null when none was selected
+    QDate from, to;            // the range of the last date-range query; invalid when none
+};
+// Per company, by its database name (DATA_YOL); an empty state when nothing is kept.
+MainWindowState readMainWindowState(const QString &programDir, const QString &company);
+// False when the file cannot be written; the state is a convenience, never an error.
+bool writeMainWindowState(const QString &programDir, const QString &company, const MainWindowState &state);
+// Whether choosing a location lists the accounts of the locations below it too.
+bool readShowSubLocations(const QString &programDir);
+bool writeShowSubLocations(const QString &programDir, bool on);
 
 // The program keeps no connection settings outside its own files, so there are no alias
 // entries of a component registry to clear: this does nothing.

@@ -49,6 +49,14 @@ const QStringList kOzelFiyatSelect = lines({
 
 } // namespace
 
+QStringList TFrm_DataModule::cariListeSql() {
+    return lines({"select * from CARI_KART", "WHERE CARI_GRUP_ID=:PR_ID", "ORDER BY ID "});
+}
+
+QStringList TFrm_DataModule::cariListeRefreshSql() {
+    return lines({"select * from CARI_KART", "WHERE CARI_GRUP_ID=:PR_ID", "and CARI_KART.ID = :OLD_ID"});
+}
+
 QStringList TFrm_DataModule::alisEntrySql() {
     return lines({
         "select  alis.*, stok_kart.stok_adi, cari_kart.unvani, ",
@@ -105,10 +113,8 @@ TFrm_DataModule::TFrm_DataModule(QObject *parent) : QObject(parent) {
     Tbl_Mevki->setDropMissingOnRefresh(true);
     Tbl_Mevkiler->setDropMissingOnRefresh(true);
 
-    Tbl_Cari_Liste = make("Tbl_Cari_Liste", Transaction,
-                          lines({"select * from CARI_KART", "WHERE CARI_GRUP_ID=:PR_ID", "ORDER BY ID "}));
-    writes(Tbl_Cari_Liste, tables::cariKart(), A::DeleteOnly,
-           lines({"select * from CARI_KART", "WHERE CARI_GRUP_ID=:PR_ID", "and CARI_KART.ID = :OLD_ID"}));
+    Tbl_Cari_Liste = make("Tbl_Cari_Liste", Transaction, cariListeSql());
+    writes(Tbl_Cari_Liste, tables::cariKart(), A::DeleteOnly, cariListeRefreshSql());
     Tbl_Cari_Liste->setMaster(Tbl_Mevki_Liste);
 
     Tbl_Cari_Kart = make("Tbl_Cari_Kart", Transaction1, lines({"select * from CARI_KART"}));

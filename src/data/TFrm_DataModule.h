@@ -102,6 +102,9 @@ public:
     // The statement lines of the purchase and sale entry datasets, without a condition.
     static QStringList alisEntrySql();
     static QStringList satisEntrySql();
+    // The account list of the selected location, and its re-read of one account.
+    static QStringList cariListeSql();
+    static QStringList cariListeRefreshSql();
 
     static const char *const kAliasName;
 

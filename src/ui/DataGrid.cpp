@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTableView>
@@ -87,6 +88,8 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent) {
         view->setAlternatingRowColors(true);
         view->setShowGrid(false);
         view->setWordWrap(false);
+        view->setTabKeyNavigation(false);
+        view->viewport()->installEventFilter(this);
         auto *delegate = new GridDelegate(proxy_, view);
         delegate->keyHandler = [this](QWidget *editor, QKeyEvent *key) { return editorKey(editor, key); };
         delegate->commitHandler = [this](const QModelIndex &index, const QVariant &value) {
@@ -172,6 +175,9 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent) {
     connect(qApp, &QApplication::focusChanged, this, &DataGrid::updateHint);
 
     setFocusProxy(bandView(GridBand::Middle));
+    // A stop of its own in the window's tab order (setTabOrder passes over widgets without
+    // a focus policy), entered through the rows.
+    setFocusPolicy(Qt::StrongFocus);
     for (GridFooter *f : footers_)
         f->hide();
 }
@@ -312,6 +318,7 @@ void DataGrid::applyColumns() {
             head->moveSection(head->visualIndex(c.source), shown++);
             view->setColumnWidth(c.source, c.width);
             QLineEdit *edit = head->searchEdit(c.source);
+            edit->installEventFilter(this);
             QSignalBlocker block(edit);
             edit->setText(c.search);
         }
@@ -384,6 +391,52 @@ QLineEdit *DataGrid::searchEditor(const QString &field) const {
     return header(c->band)->searchEdit(c->source);
 }
 
+void DataGrid::focusSearch() {
+    const QModelIndex current = bandView(GridBand::Middle)->currentIndex();
+    const GridColumn *c =
+        current.isValid() ? proxy_->columnAt(proxy_->mapToSource(current).column()) : nullptr;
+    if (!c || !c->visible) {
+        const int first = firstShownColumn();
+        c = first >= 0 ? proxy_->columnAt(first) : nullptr;
+    }
+    if (!c || !searchVisible_)
+        return;
+    QLineEdit *edit = header(c->band)->searchEdit(c->source);
+    edit->setFocus(Qt::ShortcutFocusReason);
+    edit->selectAll();
+}
+
+void DataGrid::focusRows() {
+    ensureCurrent();
+    const QModelIndex current = bandView(GridBand::Middle)->currentIndex();
+    const GridColumn *c =
+        current.isValid() ? proxy_->columnAt(proxy_->mapToSource(current).column()) : nullptr;
+    bandView(c ? c->band : GridBand::Middle)->setFocus(Qt::OtherFocusReason);
+}
+
+void DataGrid::leave(bool forward) {
+    // Walks the window's focus chain from the rows, passing over the grid's own parts.
+    QWidget *start = bandView(GridBand::Middle);
+    QWidget *w = start;
+    for (int guard = 0; guard < 10000; ++guard) {
+        w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == start)
+            return;
+        if (w == this || isAncestorOf(w) || w->window() != window())
+            continue;
+        if ((w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || !w->isEnabled() || !w->isVisibleTo(window()))
+            continue;
+        // A composite widget (another list, a date field) is entered through its focus proxy.
+        QWidget *target = w;
+        for (QWidget *p = w->parentWidget(); p && p != window(); p = p->parentWidget()) {
+            if (p->focusProxy() && !p->isAncestorOf(this))
+                target = p;
+        }
+        target->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return;
+    }
+}
+
 void DataGrid::searchEdited(GridBand band, int logical, const QString &text) {
     for (GridColumn &c : columns_) {
         if (c.band == band && c.source == logical)
@@ -421,6 +474,9 @@ void DataGrid::setHeaderVisible(bool visible) {
 
 void DataGrid::setEditable(bool editable) {
     editable_ = editable;
+    // Tab moves from cell to cell only while editing in place; a list is left with it.
+    for (BandView *v : views_)
+        v->setTabKeyNavigation(editable);
     if (model_)
         model_->setEditable(editable);
     const QModelIndex current = bandView(GridBand::Middle)->currentIndex();
@@ -859,6 +915,42 @@ bool DataGrid::eventFilter(QObject *watched, QEvent *event) {
     if (watched == hint_ && event->type() == QEvent::MouseButtonPress) {
         hintClicked(static_cast<QMouseEvent *>(event)->position().toPoint());
         return true;
+    }
+    if (event->type() == QEvent::MouseButtonDblClick && !editable_) {
+        for (BandView *view : views_) {
+            const QModelIndex at =
+                watched == view->viewport()
+                    ? view->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint())
+                    : QModelIndex();
+            if (at.isValid()) {
+                view->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect |
+                                                                QItemSelectionModel::Rows);
+                emit rowActivated();
+                return true;
+            }
+        }
+    }
+    if (event->type() == QEvent::KeyPress && !editable_) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        const bool inView = std::find(views_.begin(), views_.end(), watched) != views_.end();
+        if (plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+            leave(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+        // Enter opens the row where someone listens; elsewhere it stays the window's (its
+        // default button).
+        if (inView && plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            currentVisibleRow() >= 0 && isSignalConnected(QMetaMethod::fromSignal(&DataGrid::rowActivated))) {
+            emit rowActivated();
+            return true;
+        }
+        // From the search cell down into the rows it left.
+        if (!inView && qobject_cast<QLineEdit *>(watched) && plain &&
+            (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Down)) {
+            focusRows();
+            return true;
+        }
     }
     if (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::Show)
         placeHint();

@@ -51,6 +51,8 @@ public:
     void setCaseSensitivity(Qt::CaseSensitivity cs);
     void setSearchText(const QString &field, const QString &text);
     QLineEdit *searchEditor(const QString &field) const;
+    // Puts the keyboard into the search cell of the focused column (else the first shown).
+    void focusSearch();
     QLabel *searchHintLabel() const { return hint_; }
 
     void setHorizontalLines(bool on);
@@ -80,6 +82,8 @@ public:
 signals:
     void valueCommitted(const QString &field);
     void appendRequested();
+    // Enter or a double click on a row of a grid that is not edited in place.
+    void rowActivated();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -118,6 +122,9 @@ private:
     void updateHint();
     void placeHint();
     void hintClicked(const QPoint &pos);
+    // Tab and Shift+Tab leave a list for the next (previous) widget of the window.
+    void leave(bool forward);
+    void focusRows();
 
     QPointer<DatasetModel> model_;
     std::vector<GridColumn> columns_;

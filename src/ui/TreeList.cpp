@@ -14,7 +14,8 @@ namespace lactora::ui {
 
 namespace {
 constexpr int kKeyRole = Qt::UserRole + 1;
-}
+constexpr int kAllRole = Qt::UserRole + 2;
+} // namespace
 
 TreeList::TreeList(QWidget *parent) : QTreeView(parent) {
     model_ = new QStandardItemModel(this);
@@ -49,12 +50,35 @@ void TreeList::setRenamable(bool on) {
                        : QAbstractItemView::NoEditTriggers);
 }
 
+void TreeList::setAllNode(const QString &text) {
+    allText_ = text;
+    rebuild();
+}
+
+bool TreeList::isAllNodeCurrent() const {
+    return currentIndex().data(kAllRole).toBool();
+}
+
+bool TreeList::selectAllNode() {
+    const QModelIndex first = model_->index(0, 0);
+    if (!first.data(kAllRole).toBool())
+        return false;
+    setCurrentIndex(first);
+    return true;
+}
+
 void TreeList::rebuild() {
     if (building_)
         return;
     building_ = true;
+    const bool wasAll = isAllNodeCurrent();
     const QVariant current = currentKey();
     model_->clear();
+    if (dataset_ && dataset_->isOpen() && !allText_.isEmpty()) {
+        auto *all = new QStandardItem(allText_);
+        all->setData(true, kAllRole);
+        model_->invisibleRootItem()->appendRow(all);
+    }
     if (dataset_ && dataset_->isOpen()) {
         // Reading every row here feeds rowsInserted back to rebuild; building_ stops it.
         dataset_->fetchAll();
@@ -116,7 +140,9 @@ void TreeList::rebuild() {
     building_ = false;
     const QVariant target = dataset_ && dataset_->currentRow() >= 0 ? dataset_->value(keyField_) : current;
     syncing_ = true;
-    const QModelIndex index = indexOfKey(target);
+    // The node for all rows stays focused while the dataset has no current row.
+    const QModelIndex index =
+        wasAll && dataset_ && dataset_->currentRow() < 0 ? model_->index(0, 0) : indexOfKey(target);
     setCurrentIndex(index.isValid() ? index : model_->index(0, 0));
     syncing_ = false;
 }
@@ -137,6 +163,19 @@ QString TreeList::currentText() const {
     return currentIndex().data(Qt::DisplayRole).toString();
 }
 
+QVariantList TreeList::keysUnder(const QVariant &key) const {
+    QVariantList keys;
+    const std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &node) {
+        keys << node.data(kKeyRole);
+        for (int r = 0; r < model_->rowCount(node); ++r)
+            walk(model_->index(r, 0, node));
+    };
+    const QModelIndex node = indexOfKey(key);
+    if (node.isValid())
+        walk(node);
+    return keys;
+}
+
 bool TreeList::selectKey(const QVariant &key) {
     const QModelIndex index = indexOfKey(key);
     if (!index.isValid())
@@ -151,8 +190,15 @@ void TreeList::currentChanged(const QModelIndex &current, const QModelIndex &pre
         selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
     if (syncing_ || building_ || !dataset_ || !current.isValid())
         return;
+    const bool all = current.data(kAllRole).toBool();
     syncing_ = true;
-    MessageBox::guard([&] { dataset_->locate(keyField_, current.data(kKeyRole)); });
+    MessageBox::guard([&] {
+        emit nodeAboutToBeFollowed(all ? QVariant() : current.data(kKeyRole), all);
+        if (all)
+            dataset_->setCurrentRow(-1);
+        else
+            dataset_->locate(keyField_, current.data(kKeyRole));
+    });
     syncing_ = false;
 }
 

@@ -27,15 +27,27 @@ public:
     // dataset's text field and announced with valueCommitted.
     void setRenamable(bool on);
 
+    // A first node above the dataset's rows that stands for all of them: focusing it
+    // leaves the dataset without a current row. Empty text: no such node.
+    void setAllNode(const QString &text);
+    bool isAllNodeCurrent() const;
+    // Focuses the node for all rows; false when the tree has none.
+    bool selectAllNode();
+
     QVariant currentKey() const;
     QString currentText() const;
     // Focuses the node with the key; false when there is none.
     bool selectKey(const QVariant &key);
+    // The keys of the node with that key and of every node below it, in tree order.
+    QVariantList keysUnder(const QVariant &key) const;
     // Builds the nodes again from the dataset's rows.
     void rebuild();
 
 signals:
     void valueCommitted(const QString &field);
+    // A node was focused and the dataset is about to follow it: `key` is null for the node
+    // that stands for all rows. Lets a detail list change its statement first.
+    void nodeAboutToBeFollowed(const QVariant &key, bool allNode);
 
 protected:
     void keyboardSearch(const QString &search) override;
@@ -53,6 +65,7 @@ private:
     QString keyField_;
     QString parentField_;
     QString textField_;
+    QString allText_;
     bool building_ = false;
     bool syncing_ = false;
     QString typed_;

@@ -4,12 +4,14 @@
 #include "DateEdit.h"
 #include "GridFooter.h"
 #include "MessageBox.h"
+#include "Settings.h"
 #include "TFRMANAFORM.h"
 #include "TFrm_DataModule.h"
 #include "TestInstallation.h"
 #include "TreeList.h"
 #include "WindowTest.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -50,6 +52,9 @@ private slots:
                 "'224 111', '(532) 111-2233')",
                 {{"ID", 10 + i}, {"U", names[i]}});
         inst->company("insert into CARI_KART (ID, CARI_GRUP_ID, UNVANI) values (20, 3, 'VELİ')");
+        // A collection point of Işıklar with a producer of its own.
+        inst->company("insert into MEVKI (PR_ID, PR_PARENT, PR_NAME) values (4, 3, 'Işıklar Toplama')");
+        inst->company("insert into CARI_KART (ID, CARI_GRUP_ID, UNVANI) values (21, 4, 'HASAN ÇELİK')");
         // Purchases of account 10 around a range of March 2024, sales of account 11.
         const QList<QPair<int, QString>> alis = {
             {1, "2024-02-29"}, {2, "2024-03-01"}, {3, "2024-03-15"}, {4, "2024-03-31"}, {5, "2024-04-01"}};
@@ -147,12 +152,24 @@ private slots:
         QVERIFY(main->mevkiTree()->selectKey(1));
     }
 
+    // The account search ignores letter case the Turkish way: "i" pairs with "İ" and "ı"
+    // with "I".
+    void accountSearchCountsOnlyTheRowsItShows_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("listed");
+        QTest::newRow("upper case finds both") << "AYŞE" << 2;
+        QTest::newRow("lower case finds both") << "ayşe" << 2;
+        QTest::newRow("i finds İ") << "ismail" << 1;
+        QTest::newRow("ali finds ALİ") << "ali" << 1;
+        QTest::newRow("dotless I is another letter") << "DEMIR" << 0;
+    }
     void accountSearchCountsOnlyTheRowsItShows() {
+        QFETCH(QString, typed);
+        QFETCH(int, listed);
         QCOMPARE(main->cariGrid()->footerText("UNVANI").trimmed(), QString("4"));
-        // Letter case counts in the account search.
-        main->cariGrid()->setSearchText("UNVANI", "AYŞE");
-        QTRY_COMPARE(main->cariGrid()->visibleRowCount(), 1);
-        QCOMPARE(main->cariGrid()->footerText("UNVANI").trimmed(), QString("1"));
+        main->cariGrid()->setSearchText("UNVANI", typed);
+        QTRY_COMPARE(main->cariGrid()->visibleRowCount(), listed);
+        QCOMPARE(main->cariGrid()->footerText("UNVANI").trimmed(), QString::number(listed));
         main->cariGrid()->setSearchText("UNVANI", "");
         QTRY_COMPARE(main->cariGrid()->visibleRowCount(), 4);
     }
@@ -287,6 +304,115 @@ private slots:
         QCOMPARE(main->menu("Pm_Yazdir")->actions().size(), 14);
         QCOMPARE(main->menu("Pm_Yazdir")->actions().last()->text(),
                  QString("Çıktı Tasarla : Genel Durum Raporu"));
+    }
+
+    // "Tüm Mevkiler" lists every producer; a village lists those of its collection points
+    // too when "Alt mevkileri de göster" is on; a location without any below it is listed
+    // as always.
+    void accountsListedForEachNode_data() {
+        QTest::addColumn<int>("location"); // 0: "Tüm Mevkiler"
+        QTest::addColumn<bool>("below");
+        QTest::addColumn<QList<int>>("accounts");
+        QTest::newRow("every location") << 0 << false << QList<int>{10, 11, 12, 13, 20, 21};
+        QTest::newRow("every location, with those below") << 0 << true << QList<int>{10, 11, 12, 13, 20, 21};
+        QTest::newRow("village alone") << 3 << false << QList<int>{20};
+        QTest::newRow("village with its point") << 3 << true << QList<int>{20, 21};
+        QTest::newRow("collection point") << 4 << true << QList<int>{21};
+        QTest::newRow("village without accounts below") << 1 << true << QList<int>{10, 11, 12, 13};
+        QTest::newRow("point without accounts") << 2 << true << QList<int>{};
+    }
+    void accountsListedForEachNode() {
+        QFETCH(int, location);
+        QFETCH(bool, below);
+        QFETCH(QList<int>, accounts);
+        ui::TreeList *tree = main->mevkiTree();
+        QCOMPARE(tree->model()->index(0, 0).data().toString(), QString("Tüm Mevkiler"));
+        // The box is clicked before and after the node is chosen: both orders list the same.
+        for (bool boxFirst : {true, false}) {
+            QVERIFY(tree->selectKey(1));
+            if (main->subLocationsBox()->isChecked())
+                QTest::mouseClick(main->subLocationsBox(), Qt::LeftButton);
+            if (boxFirst && below)
+                QTest::mouseClick(main->subLocationsBox(), Qt::LeftButton);
+            const QModelIndex node = location == 0 ? tree->model()->index(0, 0) : [&] {
+                for (QModelIndex i = tree->model()->index(0, 0); i.isValid(); i = tree->indexBelow(i)) {
+                    if (i.data().toString() == QString(location == 1   ? "Yeniköy"
+                                                       : location == 2 ? "Yeniköy Toplama"
+                                                       : location == 3 ? "Işıklar"
+                                                                       : "Işıklar Toplama"))
+                        return i;
+                }
+                return QModelIndex();
+            }();
+            QVERIFY(node.isValid());
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(node).center());
+            if (!boxFirst && below)
+                QTest::mouseClick(main->subLocationsBox(), Qt::LeftButton);
+            QCOMPARE(main->subLocationsBox()->isChecked(), below);
+            QList<int> listed;
+            Dataset *cari = inst->dm().Tbl_Cari_Liste;
+            cari->fetchAll();
+            for (int r = 0; r < cari->rowCount(); ++r)
+                listed << cari->value(r, cari->fieldIndex("ID")).toInt();
+            QCOMPARE(listed, accounts);
+            QCOMPARE(main->cariGrid()->visibleRowCount(), int(accounts.size()));
+            QCOMPARE(main->cariGrid()->footerText("UNVANI").trimmed(), QString::number(accounts.size()));
+            // No location is selected with "Tüm Mevkiler": a new account gets none preset.
+            QCOMPARE(inst->dm().Tbl_Mevki_Liste->currentRow() < 0, location == 0);
+            // The first listed account is the selected one.
+            if (!accounts.isEmpty())
+                QCOMPARE(cari->value("ID").toInt(), accounts.first());
+        }
+        // The choice is kept for the next run.
+        QCOMPARE(settings::readShowSubLocations(inst->context().programDir), below);
+        if (main->subLocationsBox()->isChecked())
+            QTest::mouseClick(main->subLocationsBox(), Qt::LeftButton);
+        QVERIFY(tree->selectKey(1));
+        QCOMPARE(inst->dm().Tbl_Cari_Liste->value("ID").toInt(), 10);
+    }
+
+    // Tab and Shift+Tab leave a list instead of walking its rows.
+    void tabLeavesTheLists_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<bool>("forward");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("accounts to purchases") << "GridCari" << true << "GridAlis";
+        QTest::newRow("purchases to sales") << "GridAlis" << true << "GridSatis";
+        QTest::newRow("purchases back to accounts") << "GridAlis" << false << "GridCari";
+        QTest::newRow("accounts back to the box") << "GridCari" << false << "ChkAltMevki";
+        QTest::newRow("sales on to the date") << "GridSatis" << true << "Tarih1";
+    }
+    void tabLeavesTheLists() {
+        QFETCH(QString, from);
+        QFETCH(bool, forward);
+        QFETCH(QString, to);
+        QApplication::setActiveWindow(main);
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        auto *grid = main->findChild<ui::DataGrid *>(from);
+        grid->setFocus();
+        QWidget *start = QApplication::focusWidget();
+        QVERIFY(start && grid->isAncestorOf(start));
+        const int row = grid->currentVisibleRow();
+        QTest::keyClick(start, forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                        forward ? Qt::NoModifier : Qt::ShiftModifier);
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QWidget *target = main->findChild<QWidget *>(to);
+        QVERIFY2(focus == target || target->isAncestorOf(focus), qPrintable(focus->objectName()));
+        QCOMPARE(grid->currentVisibleRow(), row);
+    }
+
+    // The status bar names the range the lists show: the range of the last query.
+    void statusBarShowsTheQueriedRange() {
+        selectAccount(10);
+        setRange(QDate(2024, 2, 1), QDate(2024, 2, 29));
+        QTest::mouseClick(main->button("BtnSorgula"), Qt::LeftButton);
+        QCOMPARE(main->statusPeriod()->text(), QString("Dönem : 01.02.2024 - 29.02.2024"));
+        setRange(QDate(2024, 3, 1), QDate(2024, 3, 31));
+        QCOMPARE(main->statusPeriod()->text(), QString("Dönem : 01.02.2024 - 29.02.2024"));
+        QTest::mouseClick(main->button("BtnSorgula"), Qt::LeftButton);
+        QCOMPARE(main->statusPeriod()->text(), QString("Dönem : 01.03.2024 - 31.03.2024"));
+        QVERIFY(main->statusPeriod()->isVisible());
     }
 
     void answeringNoToExitKeepsRunning() {

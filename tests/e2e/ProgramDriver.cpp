@@ -124,6 +124,10 @@ TFRMANAFORM *ProgramDriver::start(const QString &user, const QString &password) 
     return w;
 }
 
+void ProgramDriver::stop() {
+    program_.reset();
+}
+
 TFRMANAFORM *ProgramDriver::main() const {
     return program_ ? program_->mainWindow() : nullptr;
 }

@@ -38,6 +38,9 @@ public:
     TFRMANAFORM *start(const QString &user = QStringLiteral("DEMO"),
                        const QString &password = QStringLiteral("demo"));
     TFRMANAFORM *main() const;
+    // Ends the run as the program's end does (the main window, then the data modules), so
+    // that start() can begin the next one on the same installation.
+    void stop();
     Program &program() { return *program_; }
 
     // The enabled, visible push button of the main window with that caption; within the

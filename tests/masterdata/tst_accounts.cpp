@@ -416,7 +416,9 @@ private slots:
         });
         main->runAction("Mevki Tanımla");
         QCOMPARE(dm().Tbl_Mevki_Liste->rowCount(), 3);
-        QCOMPARE(main->mevkiTree()->model()->rowCount(), 3);
+        // The node for every location comes first, then the three locations.
+        QCOMPARE(main->mevkiTree()->model()->rowCount(), 4);
+        QCOMPARE(main->mevkiTree()->model()->index(0, 0).data().toString(), QString("Tüm Mevkiler"));
     }
 };
 

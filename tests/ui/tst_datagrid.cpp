@@ -13,10 +13,13 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace lactora;
 using namespace lactora::ui;
+
+Q_DECLARE_METATYPE(lactora::ui::GridBand)
 
 namespace {
 constexpr int kBulkRows = 20000;
@@ -241,6 +244,83 @@ private slots:
         QCOMPARE(editable.footerText("STOK_ADI"), QString("2"));
         conventions::abandon(products, db.dm->Transaction1);
         products->close();
+    }
+
+    // A list is left with Tab and Shift+Tab from whichever band has the keyboard; the
+    // rows are not walked through.
+    void tabLeavesTheList_data() {
+        QTest::addColumn<GridBand>("band");
+        QTest::addColumn<bool>("forward");
+        QTest::addColumn<QString>("reached");
+        for (const auto &[name, band] :
+             {std::pair{"left", GridBand::Left}, std::pair{"middle", GridBand::Middle},
+              std::pair{"right", GridBand::Right}}) {
+            QTest::addRow("Tab from the %s band", name) << band << true << "after";
+            QTest::addRow("Shift+Tab from the %s band", name) << band << false << "before";
+        }
+        QTest::newRow("Tab from the search cell") << GridBand(-1) << true << "after";
+    }
+    void tabLeavesTheList() {
+        QFETCH(GridBand, band);
+        QFETCH(bool, forward);
+        QFETCH(QString, reached);
+        QWidget host;
+        auto *before = new QLineEdit(&host);
+        before->setObjectName("before");
+        auto *list = new DataGrid(&host);
+        list->addColumn("ID", "No", 50, GridBand::Left);
+        list->addColumn("UNVANI", "Ünvanı/Adı", 200);
+        list->addColumn("STOK_FIYAT", "Fiyat", 80, GridBand::Right);
+        list->setModel(db.dm->Ds_RU);
+        auto *after = new QLineEdit(&host);
+        after->setObjectName("after");
+        auto *layout = new QVBoxLayout(&host);
+        for (QWidget *w :
+             {static_cast<QWidget *>(before), static_cast<QWidget *>(list), static_cast<QWidget *>(after)})
+            layout->addWidget(w);
+        host.resize(400, 300);
+        host.show();
+        QApplication::setActiveWindow(&host);
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        QWidget *start = list->view(band);
+        if (int(band) < 0)
+            start = list->searchEditor("UNVANI");
+        else
+            QTest::mouseClick(list->view(band)->viewport(), Qt::LeftButton, {},
+                              list->view(band)->visualRect(list->view(band)->currentIndex()).center());
+        start->setFocus();
+        QCOMPARE(QApplication::focusWidget(), start);
+        const int row = list->currentVisibleRow();
+        QTest::keyClick(start, forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                        forward ? Qt::NoModifier : Qt::ShiftModifier);
+        QVERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->objectName(), reached);
+        QCOMPARE(list->currentVisibleRow(), row);
+    }
+
+    // Enter in the search cell goes to the rows it left; Enter or a double click on a row
+    // opens it where the list's window listens for that.
+    void enterGoesFromSearchToRowsAndOpensThem() {
+        QSignalSpy opened(grid.get(), &DataGrid::rowActivated);
+        QApplication::setActiveWindow(grid.get());
+        QVERIFY(QTest::qWaitForWindowActive(grid.get()));
+        QLineEdit *search = grid->searchEditor("UNVANI");
+        search->setFocus();
+        test::typeText(search, "ışık");
+        QTest::keyClick(search, Qt::Key_Return);
+        QVERIFY(qobject_cast<QTableView *>(QApplication::focusWidget()));
+        QVERIFY(grid->isAncestorOf(QApplication::focusWidget()));
+        QCOMPARE(grid->currentVisibleRow(), 0);
+        QCOMPARE(opened.size(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(db.dm->Tbl_RU->value("UNVANI").toString(), QString("ismail ışık"));
+        QTableView *left = grid->view(GridBand::Left);
+        const QRect first = left->visualRect(left->model()->index(0, db.dm->Tbl_RU->fieldIndex("ID")));
+        QTest::mouseDClick(left->viewport(), Qt::LeftButton, {}, first.center());
+        QCOMPARE(opened.size(), 2);
+        QCOMPARE(db.dm->Tbl_RU->value("UNVANI").toString(), QString("İSMAİL IŞIK"));
     }
 };
 

@@ -125,6 +125,57 @@ private slots:
         QTest::keyClick(tree.get(), Qt::Key_F2);
         QVERIFY(!tree->findChild<QLineEdit *>());
     }
+
+    // The node for every location comes first; focusing it leaves no location current,
+    // and the listener hears of each node before the dataset follows it.
+    void theNodeForAllRowsLeavesNoRowCurrent() {
+        tree->setAllNode("Tüm Mevkiler");
+        QCOMPARE(texts({}), QStringList({"Tüm Mevkiler", "Merkez", "Işıklar", "Yetim"}));
+        QCOMPARE(tree->currentKey().toInt(), 1);
+        QVERIFY(!tree->isAllNodeCurrent());
+        Dataset *mevki = db.dm->Tbl_Mevki_Liste;
+        QList<QPair<QVariant, int>> heard; // the key heard and the dataset's row at that moment
+        connect(tree.get(), &TreeList::nodeAboutToBeFollowed, this, [&](const QVariant &key, bool) {
+            heard.append({key, mevki->currentRow()});
+        });
+        const int merkezRow = mevki->currentRow();
+
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(child({}, 0)).center());
+        QVERIFY(tree->isAllNodeCurrent());
+        QCOMPARE(mevki->currentRow(), -1);
+        QCOMPARE(heard.size(), 1);
+        QVERIFY(heard[0].first.isNull());
+        QCOMPARE(heard[0].second, merkezRow);
+
+        // Built again while it is focused (a location changed), the tree stays on it.
+        tree->rebuild();
+        QVERIFY(tree->isAllNodeCurrent());
+
+        QVERIFY(tree->selectKey(3));
+        QCOMPARE(mevki->value("PR_ID").toInt(), 3);
+        QCOMPARE(heard.size(), 2);
+        QCOMPARE(heard[1].first.toInt(), 3);
+        QCOMPARE(heard[1].second, -1);
+        QVERIFY(tree->selectAllNode());
+        QCOMPARE(mevki->currentRow(), -1);
+    }
+
+    void keysUnderANodeAreItsWholeBranch_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::newRow("village") << 1 << QList<int>{1, 2, 3, 4};
+        QTest::newRow("inner point") << 3 << QList<int>{3, 4};
+        QTest::newRow("leaf") << 5 << QList<int>{5};
+        QTest::newRow("missing") << 42 << QList<int>{};
+    }
+    void keysUnderANodeAreItsWholeBranch() {
+        QFETCH(int, key);
+        QFETCH(QList<int>, keys);
+        QList<int> found;
+        for (const QVariant &k : tree->keysUnder(key))
+            found << k.toInt();
+        QCOMPARE(found, keys);
+    }
 };
 
 QTEST_MAIN(TestTreeList)
