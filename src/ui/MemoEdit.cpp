@@ -87,6 +87,14 @@ bool MemoEdit::eventFilter(QObject *watched, QEvent *event) {
         showPopup();
         return true;
     }
+    // Text typed into the field opens the memo and goes on in it.
+    if (watched == line_ && button_->isEnabled() && !key->text().isEmpty() && key->text().at(0).isPrint() &&
+        !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        if (!popup_->isVisible())
+            showPopup();
+        memo_->insertPlainText(key->text());
+        return true;
+    }
     if (watched == memo_ && enter && (key->modifiers() & Qt::ControlModifier)) {
         acceptPopup();
         return true;

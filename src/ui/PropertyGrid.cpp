@@ -3,9 +3,11 @@
 #include "DateEdit.h"
 
 #include "Dataset.h"
+#include "MemoEdit.h"
 #include "MessageBox.h"
 #include "NumberFormat.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -369,7 +371,14 @@ bool PropertyGrid::eventFilter(QObject *watched, QEvent *event) {
     Row &row = rows_[*owner];
     if (event->type() == QEvent::MouseButtonPress &&
         (watched == row.captionLabel || watched == row.display)) {
-        focusRow(*owner);
+        const bool onValue = watched == row.display && !row.readOnly;
+        if (!focusRow(*owner))
+            return true;
+        // One click does what a click on the value means: a check box toggles, a memo opens.
+        if (onValue && row.editing.kind == EditorKind::Check)
+            static_cast<QCheckBox *>(row.editor)->click();
+        else if (onValue && row.editing.kind == EditorKind::Memo)
+            static_cast<MemoEdit *>(row.editor)->showPopup();
         return true;
     }
     // Keys inside an editor's drop-down belong to it, also those it passes on after

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QtTest>
 
 using namespace lactora;
@@ -253,6 +254,39 @@ private slots:
         test::typeText(QApplication::focusWidget(), "4321");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(shown(card->value("STOK_FIYAT")), QString("4321.000000"));
+    }
+
+    // A click on a check box's value toggles it at once, without a first click to focus.
+    void oneClickTogglesACheckBox() {
+        QVERIFY(grid->focusRow(grid->rowOf("UNVANI")));
+        const int row = grid->rowOf("BAGKUR");
+        auto *cell = qobject_cast<QStackedWidget *>(grid->editor(row)->parentWidget());
+        QVERIFY(cell);
+        QWidget *shownValue = cell->widget(0);
+        QVERIFY(shownValue->isVisible());
+        QTest::mouseClick(shownValue, Qt::LeftButton);
+        QCOMPARE(grid->focusedRow(), row);
+        QCOMPARE(card->value("BAGKUR").toBool(), true);
+    }
+
+    // Text typed into "Notlar" opens the memo and goes on in it; one click opens it too.
+    void notesTakeTypingAtOnce() {
+        const int row = grid->rowOf("NOTLAR");
+        QVERIFY(grid->focusRow(row));
+        auto *memo = qobject_cast<MemoEdit *>(grid->editor(row));
+        QVERIFY(memo);
+        for (const QChar c : QString("süt iyi"))
+            test::typeText(QApplication::focusWidget(), QString(c));
+        QVERIFY(memo->isPopupVisible());
+        QCOMPARE(memo->memo()->toPlainText(), QString("süt iyi"));
+        QTest::keyClick(memo->memo(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(card->value("NOTLAR").toString(), QString("süt iyi"));
+
+        QVERIFY(grid->focusRow(grid->rowOf("UNVANI")));
+        auto *cell = qobject_cast<QStackedWidget *>(memo->parentWidget());
+        QTest::mouseClick(cell->widget(0), Qt::LeftButton);
+        QVERIFY(memo->isPopupVisible());
+        memo->rejectPopup();
     }
 
     // The numeric keypad's decimal key gives the decimal comma.
