@@ -58,9 +58,11 @@ TFrm_Cari_Kart::TFrm_Cari_Kart(AppContext &context, Mode mode, const QVariant &l
 
     Grid->addCategory(QStringLiteral("HESAP KARTI :"));
     Grid->addRow(kTitle, QStringLiteral("Ünvanı/Adı"));
-    Grid->addRow(
-        kLocation, QStringLiteral("Mevki"),
-        EditorSpec::lookupOf(dm.Tbl_Mevki_Liste, QStringLiteral("PR_ID"), QStringLiteral("PR_NAME")));
+    // Villages with their collection points under them, not one flat list.
+    EditorSpec locations =
+        EditorSpec::lookupOf(dm.Tbl_Mevki_Liste, QStringLiteral("PR_ID"), QStringLiteral("PR_NAME"));
+    locations.lookupParent = QStringLiteral("PR_PARENT");
+    Grid->addRow(kLocation, QStringLiteral("Mevki"), locations);
     Grid->addRow(QStringLiteral("BAGKUR"), QStringLiteral("Bağkur Kesintisi"), EditorSpec::check());
     Grid->addRow(QStringLiteral("YETKILI"), QStringLiteral("Yetkili"));
     Grid->addRow(QStringLiteral("ADRES_1"), QStringLiteral("Adres"));

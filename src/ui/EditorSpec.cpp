@@ -180,6 +180,8 @@ QWidget *EditorSpec::createEditor(QWidget *parent) const {
     case EditorKind::Lookup: {
         auto *e = new LookupComboBox(parent);
         e->setLookup(lookup, lookupKey, lookupDisplay);
+        if (!lookupParent.isEmpty())
+            e->setParentField(lookupParent);
         e->setDeleteClears(deleteClears);
         return e;
     }

@@ -27,6 +27,7 @@ struct EditorSpec {
     QPointer<Dataset> lookup;             // Lookup: rows to choose from
     QString lookupKey;                    // Lookup: stored field of the lookup rows
     QString lookupDisplay;                // Lookup: shown field of the lookup rows
+    QString lookupParent;                 // Lookup: rows form a tree through this field
     bool deleteClears = false;            // Date, Lookup: the Delete key empties the field
     Qt::Alignment alignment;              // none: numbers right, the rest left
 

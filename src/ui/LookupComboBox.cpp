@@ -2,9 +2,31 @@
 
 #include "Dataset.h"
 
+#include <QAbstractItemView>
+#include <QHash>
 #include <QKeyEvent>
+#include <QStyledItemDelegate>
+#include <functional>
 
 namespace lactora::ui {
+
+namespace {
+
+constexpr int kDepthRole = Qt::UserRole + 1;
+
+// Indents a list row by its depth in the tree.
+class IndentDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override {
+        QStyleOptionViewItem indented = option;
+        indented.rect.adjust(index.data(kDepthRole).toInt() * 16, 0, 0, 0);
+        QStyledItemDelegate::paint(painter, indented, index);
+    }
+};
+
+} // namespace
 
 LookupComboBox::LookupComboBox(QWidget *parent) : QComboBox(parent) {
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -35,9 +57,57 @@ void LookupComboBox::reload() {
     const int k = lookup_->fieldIndex(keyField_), d = lookup_->fieldIndex(displayField_);
     if (k < 0 || d < 0)
         return;
-    for (int r = 0; r < lookup_->rowCount(); ++r)
-        addItem(lookup_->value(r, d).toString(), lookup_->value(r, k));
+    const int p = parentField_.isEmpty() ? -1 : lookup_->fieldIndex(parentField_);
+    if (p < 0) {
+        for (int r = 0; r < lookup_->rowCount(); ++r)
+            addItem(lookup_->value(r, d).toString(), lookup_->value(r, k));
+    } else {
+        addTree(k, d, p);
+    }
     setCurrentIndex(indexOfKey(chosen));
+}
+
+void LookupComboBox::setParentField(const QString &parentField) {
+    parentField_ = parentField;
+    view()->setItemDelegate(new IndentDelegate(view()));
+    reload();
+}
+
+void LookupComboBox::addTree(int keyColumn, int displayColumn, int parentColumn) {
+    // Children by parent key, in the lookup's order; rows whose parent is not listed are roots.
+    QHash<QString, QList<int>> children;
+    QHash<QString, bool> listed;
+    for (int r = 0; r < lookup_->rowCount(); ++r)
+        listed.insert(lookup_->value(r, keyColumn).toString(), true);
+    QList<int> roots;
+    for (int r = 0; r < lookup_->rowCount(); ++r) {
+        const QString parent = lookup_->value(r, parentColumn).toString();
+        if (listed.contains(parent) && parent != lookup_->value(r, keyColumn).toString())
+            children[parent] << r;
+        else
+            roots << r;
+    }
+    QHash<int, bool> added; // a loop in the data must not repeat rows forever
+    std::function<void(int, int)> add = [&](int r, int depth) {
+        if (added.contains(r))
+            return;
+        added.insert(r, true);
+        const QString key = lookup_->value(r, keyColumn).toString();
+        addItem(lookup_->value(r, displayColumn).toString(), lookup_->value(r, keyColumn));
+        setItemData(count() - 1, depth, kDepthRole);
+        if (children.contains(key)) {
+            QFont bold = font();
+            bold.setBold(true);
+            setItemData(count() - 1, bold, Qt::FontRole);
+        }
+        for (int child : children.value(key))
+            add(child, depth + 1);
+    };
+    for (int r : roots)
+        add(r, 0);
+    // Rows only reachable through a loop still appear, at the top level.
+    for (int r = 0; r < lookup_->rowCount(); ++r)
+        add(r, 0);
 }
 
 int LookupComboBox::indexOfKey(const QVariant &key) const {

@@ -23,6 +23,9 @@ public:
     QString textForKey(const QVariant &key) const;
 
     void setDeleteClears(bool on) { deleteClears_ = on; }
+    // Rows that form a tree through this field (the key of the parent row) are listed
+    // as one: each under its parent, indented, the ones with children in bold.
+    void setParentField(const QString &parentField);
 
 signals:
     // The user picked a row, or emptied the field with Delete.
@@ -33,10 +36,12 @@ protected:
 
 private:
     void reload();
+    void addTree(int keyColumn, int displayColumn, int parentColumn);
     int indexOfKey(const QVariant &key) const;
 
     QPointer<Dataset> lookup_;
     QString keyField_;
+    QString parentField_;
     QString displayField_;
     bool deleteClears_ = false;
 };

@@ -2,6 +2,7 @@
 #include "Conventions.h"
 #include "Dataset.h"
 #include "Decimal.h"
+#include "LookupComboBox.h"
 #include "MemoEdit.h"
 #include "NumberFormat.h"
 #include "PropertyGrid.h"
@@ -287,6 +288,36 @@ private slots:
         QTest::mouseClick(cell->widget(0), Qt::LeftButton);
         QVERIFY(memo->isPopupVisible());
         memo->rejectPopup();
+    }
+
+    // Locations drop down as a tree: each under its parent, indented, parents in bold;
+    // a loop in the data neither hangs nor hides rows.
+    void lookupListsATreeIndented() {
+        Dataset places("Yerler", db.dm->Transaction);
+        places.openLocal({"PR_ID", "PR_PARENT", "PR_NAME"}, {{1, -1, "Köy A"},
+                                                             {2, -1, "Köy B"},
+                                                             {3, 1, "Nokta A1"},
+                                                             {4, 2, "Nokta B1"},
+                                                             {5, 3, "Alt"},
+                                                             {6, 6, "Kendi"},
+                                                             {7, 8, "Döngü 1"},
+                                                             {8, 7, "Döngü 2"}});
+        EditorSpec spec = EditorSpec::lookupOf(&places, "PR_ID", "PR_NAME");
+        spec.lookupParent = "PR_PARENT";
+        std::unique_ptr<QWidget> editor(spec.createEditor(nullptr));
+        auto *combo = qobject_cast<LookupComboBox *>(editor.get());
+        QVERIFY(combo);
+        QStringList shownItems;
+        for (int i = 0; i < combo->count(); ++i) {
+            const bool bold = combo->itemData(i, Qt::FontRole).value<QFont>().bold();
+            shownItems << QString("%1%2%3").arg(
+                QString(combo->itemData(i, Qt::UserRole + 1).toInt() * 2, ' '), combo->itemText(i),
+                bold ? " *" : "");
+        }
+        QCOMPARE(shownItems, (QStringList{"Köy A *", "  Nokta A1 *", "    Alt", "Köy B *", "  Nokta B1",
+                                          "Kendi", "Döngü 1 *", "  Döngü 2 *"}));
+        combo->setKey(5);
+        QCOMPARE(combo->currentText(), QString("Alt"));
     }
 
     // The numeric keypad's decimal key gives the decimal comma.
