@@ -2,6 +2,7 @@
 
 #include "AmountInWords.h"
 #include "Dataset.h"
+#include "NumberFormat.h"
 #include "Settings.h"
 #include "TFrm_DataModule.h"
 
@@ -56,10 +57,34 @@ void TFrm_DataModule_Rapor::runReport(const QString &templateName, Mode mode, co
     frxReport1.setExportName(exportName_.isEmpty() ? QFileInfo(templateName).completeBaseName()
                                                    : exportName_);
     exportName_.clear();
-    if (mode == Mode::Print)
+    if (mode == Mode::Print) {
+        // Only the printed copy: a layout saved from the designer keeps its own formats.
+        followQuantityDecimals();
         frxReport1.showPreview(parent);
-    else
+    } else
         frxReport1.showDesigner(parent);
+}
+
+namespace {
+// The quantity format the templates come with: as many decimals as the value has.
+const QString kPlainQuantityFormat = QStringLiteral("#,##0.###");
+
+void setQuantityFormat(rpt::TemplateNode &node, const QString &format) {
+    if (node.attr(QStringLiteral("Text")).contains(QLatin1String(".\"MIKTAR\"")) &&
+        node.attr(QStringLiteral("DisplayFormat.FormatStr")) == kPlainQuantityFormat)
+        node.setAttr(QStringLiteral("DisplayFormat.FormatStr"), format);
+    for (rpt::TemplateNode &child : node.children)
+        setQuantityFormat(child, format);
+}
+} // namespace
+
+void TFrm_DataModule_Rapor::followQuantityDecimals() {
+    // Quantities print with the decimals the definitions set, as the program shows them
+    // ("125,50", not "125,5"), where a template kept the plain quantity format.
+    const int decimals = dm_.miktar_ondalik_format ? dm_.miktar_ondalik_format->decimals() : 0;
+    const QString format =
+        decimals > 0 ? QStringLiteral("#,##0.") + QString(decimals, QChar(u'0')) : QStringLiteral("#,##0");
+    setQuantityFormat(frxReport1.reportTemplate().root(), format);
 }
 
 bool TFrm_DataModule_Rapor::frxReport1GetValue(const QString &name, QVariant &value) const {

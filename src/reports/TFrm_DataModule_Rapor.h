@@ -46,6 +46,7 @@ public:
 
 private:
     DatasetSource *reportDataset(const QString &name);
+    void followQuantityDecimals();
     TFrm_DataModule &dm_;
     QString programDir_;
     QString exportName_;

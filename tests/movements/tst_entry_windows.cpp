@@ -577,6 +577,21 @@ private slots:
         QVERIFY(f.read(5) == "%PDF-");
     }
 
+    // The receipt prints a quantity with the decimals of the definitions, as the window
+    // shows it.
+    void receiptQuantityFollowsTheDefinitions() {
+        QString shownQuantity, text;
+        run("Tekli Alış", [&](EntryWindow *w) {
+            walkTo(w, "Miktar");
+            typeInto("125,5");
+            shownQuantity = shown(w, "MIKTAR");
+            text = printReceipt(w);
+            w->cancelButton()->click();
+        });
+        QCOMPARE(shownQuantity.trimmed(), QString("125,50"));
+        QVERIFY2(text.contains("125,50"), qPrintable(text));
+    }
+
     // Another product chosen in the window is named on screen and on the receipt, with the
     // account it is for.
     void receiptNamesTheProductChosenInTheWindow_data() {
