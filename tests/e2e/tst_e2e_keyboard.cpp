@@ -17,7 +17,9 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 using namespace lactora;
@@ -171,6 +173,45 @@ private slots:
     }
 
     // F5 runs the date-range query; F2 and Delete reach the focused movement's actions.
+    // A collection the same way: the panel's "&Ekle" reached with its access key, its menu
+    // walked with the arrows, the amount typed and confirmed with Alt+T.
+    void aCollectionFromTheKeyboardAlone() {
+        MouseWatch mouse;
+        qApp->installEventFilter(&mouse);
+        activateMain();
+        QPushButton *ekle = driver->button("Ekle", test::kAlisPanel);
+        QVERIFY(ekle);
+        // The two panels share the letter: pressed again, it moves on to the other one.
+        for (int i = 0; i < 3 && focus() != ekle; ++i)
+            pressKey(Qt::Key_E, Qt::AltModifier);
+        QCOMPARE(focus(), ekle);
+        QVariant added;
+        driver->onNextWindow("TFrm_Tahsilat", [&](QDialog *w) {
+            auto *entry = qobject_cast<EntryWindow *>(w);
+            QVERIFY(entry && walkTo(entry->grid(), "Tutar"));
+            typeKeys("250,75");
+            pressKey(Qt::Key_Return);
+            added = dm().Tbl_Alis->value("ID");
+            QPointer<QDialog> window = w;
+            pressKey(Qt::Key_T, Qt::AltModifier);
+            QTRY_VERIFY(!window || !window->isVisible());
+        });
+        QTimer::singleShot(0, [] {
+            QTRY_VERIFY(QApplication::activePopupWidget());
+            for (int i = 0; i < 3; ++i)
+                pressKey(Qt::Key_Down);
+            pressKey(Qt::Key_Return);
+        });
+        pressKey(Qt::Key_Space);
+        QTRY_VERIFY(!added.isNull() && !QApplication::activeModalWidget());
+        QCOMPARE(
+            driver->companyScalar("select ISLEM || ':' || TUTAR from ALIS where ID = " + added.toString())
+                .toString(),
+            QString("2:250.75"));
+        qApp->removeEventFilter(&mouse);
+        QCOMPARE(mouse.presses, 0);
+    }
+
     void functionKeysOnTheMovements() {
         activateMain();
         main->alisGrid()->setFocus();
