@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -419,7 +420,30 @@ void BulkWizard::btnGeriClick() {
     grid_->setEditable(true);
 }
 
+int BulkWizard::typedRows() const {
+    if (!batch().isOpen())
+        return 0;
+    const int f = batch().fieldIndex(typingField());
+    int typed = 0;
+    for (int r = 0; r < batch().rowCount(); ++r) {
+        const QVariant v = batch().value(r, f);
+        if (!v.isNull() && !v.value<Decimal>().isZero())
+            ++typed;
+    }
+    // A value still in its editor counts when its row has none yet.
+    auto *line = qobject_cast<QLineEdit *>(grid_->cellEditor());
+    if (line && line->isModified() && !line->text().trimmed().isEmpty() && batch().currentRow() >= 0 &&
+        batch().value(batch().currentRow(), f).isNull())
+        ++typed;
+    return typed;
+}
+
 void BulkWizard::btnIptalClick() {
+    // Typed quantities of a whole village are not dropped by a stray Esc: asked first.
+    const int typed = typedRows();
+    if (typed > 0 && !MessageBox::confirmDelete(
+                         this, QStringLiteral("Kaydedilmemiş %1 satır silinecek. Emin misiniz?").arg(typed)))
+        return;
     // A value still in its editor goes with the rest of the batch.
     grid_->setEditable(false);
     conventions::abandon(&batch(), context_.dm->Transaction1);

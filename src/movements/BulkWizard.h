@@ -130,6 +130,8 @@ private:
     void finish();
     // Offers the rows without an amount for removal; false when the user keeps them.
     bool dropRowsWithoutAmount();
+    // Rows with a typed amount, the one still in its editor included.
+    int typedRows() const;
     // The first row without an account, as the dataset holds it; -1 when every row has one.
     int rowWithoutAccount() const;
     void focusTyping(int visibleRow);

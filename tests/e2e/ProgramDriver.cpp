@@ -169,10 +169,16 @@ void ProgramDriver::onNextWindow(const QString &className, const std::function<v
             QApplication::setActiveWindow(dialog);
             act(dialog);
             // A failed check must not leave the test waiting on an open window.
-            if (dialog && dialog->isVisible()) {
-                ui::MessageBox::setTestHandler([](const ui::MessageBox::Shown &) { return QMessageBox::No; });
+            // Whatever a cancel path asks, the window goes: first as a person leaving it would,
+            // then without its closing code.
+            for (auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+                if (!dialog || !dialog->isVisible())
+                    break;
+                ui::MessageBox::setTestHandler([answer](const ui::MessageBox::Shown &) { return answer; });
                 dialog->reject();
             }
+            if (dialog && dialog->isVisible())
+                dialog->QDialog::done(QDialog::Rejected);
         });
 }
 

@@ -250,6 +250,7 @@ private slots:
                 test::pressKey(Qt::Key_Down);
                 marked << highlighted();
             }
+            test::answerBoxes(QMessageBox::Yes);
             click(w->cancelButton());
         });
         QCOMPARE(previous, (QStringList{"120,00 ", "", ""}));
@@ -306,6 +307,7 @@ private slots:
             test::typeKeys("33");
             test::pressKey(Qt::Key_Return);
             QCOMPARE(g->cellText(1, "MIKTAR"), QString("33,00 "));
+            test::answerBoxes(QMessageBox::Yes);
             click(w->cancelButton());
         });
         QCOMPARE(ours("ALIS"), 0);
@@ -347,6 +349,7 @@ private slots:
             });
             click(w->designButton());
             QVERIFY(w->isVisible());
+            test::answerBoxes(QMessageBox::Yes);
             click(w->cancelButton());
         });
         for (const QString &producer : kProducers)
@@ -407,6 +410,15 @@ private slots:
             auto *w = qobject_cast<TFrm_Toplu_Alis *>(d);
             chooseAndGenerate(w, kVillage);
             test::typeKeys("777");
+            if (way != Way::GeriThenIptal) {
+                // The typed quantity would go: asked first, and "Hayır" keeps the window.
+                test::answerBoxes(QMessageBox::No);
+                click(w->cancelButton());
+                QCOMPARE(test::shownTexts(), QStringList{"Kaydedilmemiş 1 satır silinecek. Emin misiniz?"});
+                QVERIFY(w->isVisible());
+                QVERIFY(w->onBatchPage());
+            }
+            test::answerBoxes(QMessageBox::Yes);
             if (way == Way::Escape) {
                 // Esc from inside the cell that was just typed into.
                 test::pressKey(Qt::Key_Escape);
@@ -601,6 +613,7 @@ private slots:
             click(w->backButton());
             QTest::mouseClick(w->nextButton(), Qt::LeftButton);
             QCOMPARE(w->batchGrid()->visibleRowCount(), 3);
+            test::answerBoxes(QMessageBox::Yes);
             w->close();
         });
         commitWhatIsPending();
