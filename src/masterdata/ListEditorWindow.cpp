@@ -91,6 +91,12 @@ void ListEditorWindow::btnEkleClick() {
     if (!Grid->commitEditor())
         return;
     conventions::startRow(*dataset_, {});
+    if (dataset_->table() && dataset_->currentRow() >= 0) {
+        QVector<QVariant> started;
+        for (int f = 0; f < dataset_->fieldNames().size(); ++f)
+            started << dataset_->value(dataset_->currentRow(), f);
+        added_.insert(dataset_->value(dataset_->table()->key).toString(), started);
+    }
     Grid->setFocus();
     Grid->focusCell(Grid->currentVisibleRow(), firstColumn_);
     if (auto *edit = qobject_cast<QLineEdit *>(Grid->cellEditor()))
@@ -117,7 +123,34 @@ void ListEditorWindow::btnTamamClick() {
     accept();
 }
 
+int ListEditorWindow::typedNewRows() const {
+    const TableSpec *table = dataset_->table();
+    if (!table || added_.isEmpty())
+        return 0;
+    const int keyField = dataset_->fieldIndex(table->key);
+    auto *cell = qobject_cast<QLineEdit *>(Grid->cellEditor());
+    const bool cellTyped = cell && cell->isModified() && !cell->text().trimmed().isEmpty();
+    int typed = 0;
+    for (int r = 0; r < dataset_->rowCount(); ++r) {
+        const auto started = added_.constFind(dataset_->value(r, keyField).toString());
+        if (started == added_.cend())
+            continue;
+        bool changed = cellTyped && r == dataset_->currentRow();
+        for (int f = 0; f < started->size() && !changed; ++f)
+            changed = !Dataset::sameValue(dataset_->value(r, f), started->at(f));
+        typed += changed ? 1 : 0;
+    }
+    return typed;
+}
+
 void ListEditorWindow::btnIptalClick() {
+    // New rows typed here would go with the rest: asked first.
+    const int typed = typedNewRows();
+    if (typed > 0 &&
+        !MessageBox::confirmDelete(this, QStringLiteral("Kaydedilmemiş %1 %2 silinecek. Emin misiniz?")
+                                             .arg(typed)
+                                             .arg(itemWord_.toLower())))
+        return;
     conventions::abandon(dataset_, context_.dm->Transaction1, {dataset_});
     leave(Rejected);
 }

@@ -2,6 +2,10 @@
 
 #include "ModalWindow.h"
 
+#include <QHash>
+#include <QVariant>
+#include <QVector>
+
 class QPushButton;
 
 namespace lactora {
@@ -42,8 +46,13 @@ protected:
     ui::DataGrid *Grid;
 
 private:
+    // New rows of this window that hold something typed, the one in the open cell included.
+    int typedNewRows() const;
+
     QString firstColumn_;
     QString itemWord_;
+    // The rows "Ekle" started here, by key, as they were when started.
+    QHash<QString, QVector<QVariant>> added_;
 };
 
 } // namespace lactora

@@ -113,6 +113,32 @@ private slots:
         QCOMPARE(count("select gen_id(GEN_STOK_KART_ID, 0) from RDB$DATABASE"), gen + 1);
     }
 
+    // New rows typed into the list would go with İptal: asked first; "Hayır" keeps them.
+    // A row started and left blank goes without a question.
+    void cancellingTypedNewRowsAsks() {
+        auto w = open<TFrm_Stok_Karti>();
+        key(*w, Qt::Key_F7);
+        typeCell(*w, "YENİ YEM");
+        key(*w, Qt::Key_F7);
+        key(*w, Qt::Key_F7);
+        test::answerBoxes(QMessageBox::No);
+        key(*w, Qt::Key_F3);
+        QCOMPARE(test::shownTexts(), QStringList{"Kaydedilmemiş 1 ürün silinecek. Emin misiniz?"});
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->result(), 0);
+        test::answerBoxes(QMessageBox::Yes);
+        key(*w, Qt::Key_F3);
+        QCOMPARE(w->result(), int(QDialog::Rejected));
+        QCOMPARE(count("select count(*) from STOK_KART where STOK_ADI = 'YENİ YEM'"), 0);
+
+        auto blank = open<TFrm_Stok_Karti>();
+        key(*blank, Qt::Key_F7);
+        test::answerBoxes(QMessageBox::No);
+        key(*blank, Qt::Key_F3);
+        QCOMPARE(test::shownTexts(), QStringList());
+        QCOMPARE(blank->result(), int(QDialog::Rejected));
+    }
+
     void productDeletion_data() {
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("movement");
