@@ -67,6 +67,13 @@ QVariant ReportFilterWindow::filterValue(const QString &field) const {
     return filter_->value(field);
 }
 
+int ReportFilterWindow::addLocationRow(Dataset *locations) {
+    ui::EditorSpec location =
+        ui::EditorSpec::lookupOf(locations, QStringLiteral("PR_ID"), QStringLiteral("PR_NAME"), true);
+    location.lookupParent = QStringLiteral("PR_PARENT");
+    return Grid->addRow(QStringLiteral("MEVKI"), QStringLiteral("Mevki"), location);
+}
+
 void ReportFilterWindow::setNote(const QString &text) {
     note_->setText(text);
     note_->setVisible(!text.isEmpty());

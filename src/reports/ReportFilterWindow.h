@@ -46,6 +46,9 @@ protected:
     // Closes the lists the window opened.
     virtual void closeLists() = 0;
     QVariant filterValue(const QString &field) const;
+    // The "Mevki" row: every location, villages with their collection points under them;
+    // the Delete key empties it (all locations).
+    int addLocationRow(Dataset *locations);
     // A line under the grid that explains how the filter is applied.
     void setNote(const QString &text);
     void cancelWindow() override;

@@ -17,10 +17,7 @@ TFrm_Rapor_Filtre::TFrm_Rapor_Filtre(AppContext &context, summary::ListKind kind
     locations->fetchAll();
     Grid->setDataset(filter());
     Grid->addCategory(QStringLiteral("Kayıt Sorgulama :"));
-    ui::EditorSpec location =
-        ui::EditorSpec::lookupOf(locations, QStringLiteral("PR_ID"), QStringLiteral("PR_NAME"), true);
-    location.lookupParent = QStringLiteral("PR_PARENT");
-    const int mevki = Grid->addRow(QStringLiteral("MEVKI"), QStringLiteral("Mevki"), location);
+    const int mevki = addLocationRow(locations);
     const int heading = Grid->addCategory(QStringLiteral("Başlangıç ve Bitiş Tarihi Giriniz :"));
     const int t1 =
         Grid->addRow(QStringLiteral("T1"), QStringLiteral("Başlangıç Tarihi"), ui::EditorSpec::date(true));

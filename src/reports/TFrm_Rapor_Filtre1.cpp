@@ -50,10 +50,7 @@ TFrm_Rapor_Filtre1::TFrm_Rapor_Filtre1(AppContext &context, summary::MonthlyKind
 
     Grid->setDataset(filter());
     Grid->addCategory(QStringLiteral("Kayıt Sorgulama :"));
-    ui::EditorSpec location =
-        ui::EditorSpec::lookupOf(dm.Tbl_Mevkiler, QStringLiteral("PR_ID"), QStringLiteral("PR_NAME"), true);
-    location.lookupParent = QStringLiteral("PR_PARENT");
-    const int mevki = Grid->addRow(QStringLiteral("MEVKI"), QStringLiteral("Mevki"), location);
+    const int mevki = addLocationRow(dm.Tbl_Mevkiler);
     ui::EditorSpec month = ui::EditorSpec::lookupOf(months_, QStringLiteral("AY"), QStringLiteral("AD"));
     month.alignment = Qt::AlignLeft | Qt::AlignVCenter;
     const int ay = Grid->addRow(QStringLiteral("T1"), QStringLiteral("Ay Seçiniz"), month);

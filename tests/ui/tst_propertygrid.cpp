@@ -302,9 +302,9 @@ private slots:
                                                              {6, 6, "Kendi"},
                                                              {7, 8, "Döngü 1"},
                                                              {8, 7, "Döngü 2"}});
-        EditorSpec spec = EditorSpec::lookupOf(&places, "PR_ID", "PR_NAME");
-        spec.lookupParent = "PR_PARENT";
-        std::unique_ptr<QWidget> editor(spec.createEditor(nullptr));
+        EditorSpec tree = EditorSpec::lookupOf(&places, "PR_ID", "PR_NAME");
+        tree.lookupParent = "PR_PARENT";
+        std::unique_ptr<QWidget> editor(tree.createEditor(nullptr));
         auto *combo = qobject_cast<LookupComboBox *>(editor.get());
         QVERIFY(combo);
         QStringList shownItems;
