@@ -98,6 +98,7 @@ void TFrm_Cari_Grup::addLocation(const QVariant &parent) {
     finishRename(true);
     Dataset *mevki = context_.dm->Tbl_Mevki;
     conventions::startRow(*mevki, {{kParent, parent}});
+    added_.insert(mevki->value(kKey).toString());
     TreeMevki->selectKey(mevki->value(kKey));
     TreeMevki->setFocus();
     TreeMevki->edit(TreeMevki->currentIndex());
@@ -139,12 +140,36 @@ void TFrm_Cari_Grup::GrupSilClick() {
         mevki->remove();
 }
 
-void TFrm_Cari_Grup::finishRename(bool keep) {
+QLineEdit *TFrm_Cari_Grup::openEditor() const {
     // A closed editor is only hidden until it is deleted.
     QLineEdit *editor = nullptr;
     for (QLineEdit *e : TreeMevki->viewport()->findChildren<QLineEdit *>(Qt::FindDirectChildrenOnly))
         if (e->isVisible())
             editor = e;
+    return editor;
+}
+
+int TFrm_Cari_Grup::typedNewLocations() const {
+    if (added_.isEmpty())
+        return 0;
+    const Dataset *mevki = context_.dm->Tbl_Mevki;
+    const int keyField = mevki->fieldIndex(kKey);
+    const int nameField = mevki->fieldIndex(kName);
+    const QLineEdit *editor = openEditor();
+    const QString editedKey = editor ? TreeMevki->currentKey().toString() : QString();
+    int typed = 0;
+    for (int r = 0; r < mevki->rowCount(); ++r) {
+        const QString key = mevki->value(r, keyField).toString();
+        if (!added_.contains(key))
+            continue;
+        const QString name = key == editedKey ? editor->text() : mevki->value(r, nameField).toString();
+        typed += name.trimmed().isEmpty() ? 0 : 1;
+    }
+    return typed;
+}
+
+void TFrm_Cari_Grup::finishRename(bool keep) {
+    QLineEdit *editor = openEditor();
     if (!editor)
         return;
     // The view's own slots end the editor as leaving it would.
@@ -162,6 +187,11 @@ void TFrm_Cari_Grup::btnTamamClick() {
 }
 
 void TFrm_Cari_Grup::btnIptalClick() {
+    // Locations named here would go with the rest: asked first.
+    const int typed = typedNewLocations();
+    if (typed > 0 && !MessageBox::confirmDelete(
+                         this, QStringLiteral("Kaydedilmemiş %1 mevki silinecek. Emin misiniz?").arg(typed)))
+        return;
     finishRename(false);
     TFrm_DataModule &dm = *context_.dm;
     conventions::abandon(dm.Tbl_Mevki, dm.Transaction1);

@@ -2,6 +2,9 @@
 
 #include "ModalWindow.h"
 
+#include <QSet>
+
+class QLineEdit;
 class QMenu;
 
 namespace lactora {
@@ -39,12 +42,17 @@ private:
     void addLocation(const QVariant &parent);
     // Ends an open name editor, keeping or dropping what was typed.
     void finishRename(bool keep);
+    // The open name editor, if any.
+    QLineEdit *openEditor() const;
+    // Locations added here that were given a name (or are being given one right now).
+    int typedNewLocations() const;
 
     AppContext &context_;
     Dataset *probe_;
     ui::TreeList *TreeMevki;
     ui::DropDownButton *BtnIslemler;
-    QMenu *PmIslemler; // the drop-down button's menu, also the tree's right-click menu
+    QMenu *PmIslemler;    // the drop-down button's menu, also the tree's right-click menu
+    QSet<QString> added_; // keys of the locations this window started
 };
 
 } // namespace lactora

@@ -181,6 +181,70 @@ private slots:
         QCOMPARE(snapshot(), before);
     }
 
+    void cancelAsksBeforeDroppingNamedLocations_data() {
+        QTest::addColumn<QString>("exit");
+        QTest::addColumn<bool>("editorOpen");
+        QTest::newRow("İptal") << "button" << false;
+        QTest::newRow("Esc") << "esc" << false;
+        QTest::newRow("close box") << "close" << false;
+        QTest::newRow("İptal while typing the name") << "button" << true;
+    }
+    void cancelAsksBeforeDroppingNamedLocations() {
+        QFETCH(QString, exit);
+        QFETCH(bool, editorOpen);
+        const QString before = snapshot();
+        focus(901);
+        operation("Grup Ekle");
+        test::typeText(nameEditor(), "YENİ KÖY");
+        if (!editorOpen)
+            QTest::keyClick(nameEditor(), Qt::Key_Return);
+        // A location added and left without a name is not counted.
+        focus(902);
+        operation("Alt Grup Ekle");
+        if (!editorOpen)
+            QTest::keyClick(nameEditor(), Qt::Key_Return);
+        const auto leave = [&] {
+            if (exit == "button")
+                click("btnIptal");
+            else if (exit == "esc")
+                QTest::keyClick(window->tree(), Qt::Key_Escape);
+            else
+                window->close();
+        };
+        if (editorOpen) {
+            // The second editor replaced the first, which kept its name.
+            focus(901);
+            operation("Grup Ekle");
+            test::typeText(nameEditor(), "YAZILAN");
+        }
+        test::answerBoxes(QMessageBox::No);
+        MessageBox::clearShown();
+        leave();
+        const QString expected =
+            QString("Kaydedilmemiş %1 mevki silinecek. Emin misiniz?").arg(editorOpen ? 2 : 1);
+        QCOMPARE(test::shownTexts(), QStringList{expected});
+        QVERIFY(window->isVisible());
+        QVERIFY(inst->dm().Tbl_Mevki->rowCount() > 4);
+        test::answerBoxes(QMessageBox::Yes);
+        MessageBox::clearShown();
+        leave();
+        QCOMPARE(test::shownTexts(), QStringList{expected});
+        QVERIFY(!window->isVisible());
+        QCOMPARE(window->result(), int(QDialog::Rejected));
+        QCOMPARE(snapshot(), before);
+    }
+
+    void cancelWithoutNewNamesAsksNothing() {
+        rename(901, "DEĞİŞTİ");
+        focus(901);
+        operation("Grup Ekle");
+        QTest::keyClick(nameEditor(), Qt::Key_Return);
+        MessageBox::clearShown();
+        click("btnIptal");
+        QVERIFY(MessageBox::shown().isEmpty());
+        QCOMPARE(window->result(), int(QDialog::Rejected));
+    }
+
     void emptyTreeAddsTopLevelAndIgnoresTheRest() {
         window.reset();
         inst->company("delete from OZEL_FIYAT");
