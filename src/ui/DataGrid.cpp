@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 
 namespace lactora::ui {
 
@@ -550,8 +551,9 @@ void DataGrid::commitValue(const QModelIndex &index, const QVariant &value) {
 void DataGrid::rejectValue(const QModelIndex &index, const QString &problem) {
     const GridColumn *c = proxy_->columnAt(proxy_->mapToSource(index).column());
     lastCommitOk_ = false;
+    inputRefused_ = true;
     MessageBox::warning(this, QStringLiteral("%1: %2").arg(c ? c->caption : QString(), problem));
-    if (QWidget *editor = cellEditor()) {
+    if (QWidget *editor = returningToCell_ ? nullptr : cellEditor()) {
         editor->setFocus(Qt::OtherFocusReason);
         if (auto *line = qobject_cast<QLineEdit *>(editor))
             line->selectAll();
@@ -599,6 +601,35 @@ void DataGrid::closeEditor() {
 }
 
 void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &) {
+    if (returningToCell_)
+        return;
+    if (editable_ && editorIndex_.isValid() && current != QModelIndex(editorIndex_)) {
+        // A click elsewhere must not lose text that was refused: its cell stays current
+        // with the text kept for correction (the message has been shown).
+        inputRefused_ = false;
+        returningToCell_ = true; // the editor is focused again below, once the cell is back
+        const bool committed = commitEditor();
+        returningToCell_ = false;
+        if (!committed && inputRefused_) {
+            const QModelIndex back = editorIndex_;
+            const GridColumn *c = proxy_->columnAt(proxy_->mapToSource(back).column());
+            returningToCell_ = true;
+            bandView(c ? c->band : GridBand::Middle)
+                ->selectionModel()
+                ->setCurrentIndex(back, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            returningToCell_ = false;
+            if (QWidget *editor = cellEditor())
+                editor->setFocus(Qt::OtherFocusReason);
+            // A mouse press selects the clicked row after moving the current cell.
+            QTimer::singleShot(0, this, [this, back = QPersistentModelIndex(back)] {
+                if (back.isValid() && back == editorIndex_)
+                    bandView(GridBand::Middle)
+                        ->selectionModel()
+                        ->select(back, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            });
+            return;
+        }
+    }
     for (BandView *v : views_) {
         if (!v->verticalHeader()->isHidden())
             v->verticalHeader()->viewport()->update();

@@ -144,6 +144,8 @@ private:
     bool fetchScheduled_ = false;
     bool rowIndicator_ = false;
     bool lastCommitOk_ = true;
+    bool inputRefused_ = false;    // the last commit was refused as unreadable input
+    bool returningToCell_ = false; // putting the current cell back after refused input
     QHash<QString, QString> footerTexts_;
     QPersistentModelIndex editorIndex_;
 };

@@ -13,6 +13,7 @@ namespace lactora::ui {
 namespace {
 const char *const kLoaded = "lactoraLoaded";
 const char *const kCellEditor = "lactoraCellEditor";
+const char *const kCellIndex = "lactoraCellIndex";
 } // namespace
 
 GridDelegate::GridDelegate(const GridFilterModel *model, QObject *parent)
@@ -25,6 +26,7 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
         return nullptr;
     QWidget *editor = column->editing.createEditor(parent);
     editor->setProperty(kCellEditor, true);
+    editor->setProperty(kCellIndex, QVariant::fromValue(QPersistentModelIndex(index)));
     editor->setAutoFillBackground(true);
     // Keys typed into the parts of a composed editor reach the grid too.
     for (QWidget *child : editor->findChildren<QWidget *>())
@@ -80,6 +82,14 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     }
 }
 
+bool GridDelegate::refusesInput(QWidget *editor) const {
+    const auto index = editor->property(kCellIndex).value<QPersistentModelIndex>();
+    if (!index.isValid())
+        return false;
+    const GridColumn *column = model_->columnAt(model_->mapToSource(index).column());
+    return column && !column->editing.inputError(editor, scaleOf ? scaleOf(index) : -1).isEmpty();
+}
+
 bool GridDelegate::eventFilter(QObject *object, QEvent *event) {
     if (event->type() == QEvent::KeyPress && keyHandler) {
         QWidget *editor = qobject_cast<QWidget *>(object);
@@ -90,6 +100,8 @@ bool GridDelegate::eventFilter(QObject *object, QEvent *event) {
     }
     if (!object->property(kCellEditor).toBool())
         return false;
+    if (event->type() == QEvent::FocusOut && refusesInput(static_cast<QWidget *>(object)))
+        return false; // refused text waits in its cell; the grid says why when it is committed
     return QStyledItemDelegate::eventFilter(object, event);
 }
 

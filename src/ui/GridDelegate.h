@@ -40,6 +40,9 @@ protected:
     bool eventFilter(QObject *object, QEvent *event) override;
 
 private:
+    // Whether the editor's text cannot be read as a value of its column.
+    bool refusesInput(QWidget *editor) const;
+
     const GridFilterModel *model_;
     bool horizontalLines_ = false;
 };

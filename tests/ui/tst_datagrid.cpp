@@ -246,6 +246,52 @@ private slots:
         products->close();
     }
 
+    // Clicking another row after typing something unreadable shows the message and keeps
+    // the typed text in its cell; the stored value is untouched.
+    void refusedInputSurvivesAClickElsewhere() {
+        Dataset *products = db.dm->Tbl_Stok_Kart;
+        products->setSql({"select * from stok_kart", "order by ID"});
+        products->open();
+        conventions::startRow(*products, {{"STOK_ADI", "İKİNCİ"}});
+        DataGrid editable;
+        editable.addColumn("STOK_ADI", "Ürün Adı", 150);
+        editable.addColumn("BIRIM_FIYAT", "Fiyat", 80, GridBand::Middle,
+                           EditorSpec::number(db.dm->para_ondalik_format));
+        editable.setModel(db.dm->Ds_Stok_Kart);
+        editable.setEditable(true);
+        showGrid(&editable);
+        QVERIFY(editable.focusCell(0, "BIRIM_FIYAT"));
+        const int priceField = products->fieldIndex("BIRIM_FIYAT");
+        const QVariant before = products->value(0, priceField);
+        auto *price = qobject_cast<QLineEdit *>(editable.cellEditor());
+        QVERIFY(price);
+        test::typeText(price, "12.34");
+        MessageBox::clearShown();
+        QTableView *view = editable.view(GridBand::Middle);
+        const QPoint other(view->visualRect(view->currentIndex()).center().x(),
+                           view->rowViewportPosition(1) + view->rowHeight(1) / 2);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, other);
+        QCOMPARE(test::shownTexts(),
+                 QStringList{"Fiyat: \"12.34\" geçerli bir sayı değil. Ondalık kısmı virgülle "
+                             "ayırınız (örnek: 1.250,75)."});
+        QCOMPARE(editable.currentVisibleRow(), 0);
+        QCOMPARE(products->currentRow(), 0);
+        auto *kept = qobject_cast<QLineEdit *>(editable.cellEditor());
+        QVERIFY(kept);
+        QCOMPARE(kept->text(), QString("12.34"));
+        QVERIFY(Dataset::sameValue(products->value(0, priceField), before));
+        QTRY_VERIFY(view->selectionModel()->isRowSelected(0, {}));
+        QVERIFY(!view->selectionModel()->isRowSelected(1, {}));
+        // Corrected, the click goes through.
+        kept->selectAll();
+        test::typeText(kept, "12,34");
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, other);
+        QCOMPARE(editable.currentVisibleRow(), 1);
+        QCOMPARE(products->value(0, priceField).value<Decimal>().toString(), QString("12.340000"));
+        conventions::abandon(products, db.dm->Transaction1);
+        products->close();
+    }
+
     // A list is left with Tab and Shift+Tab from whichever band has the keyboard; the
     // rows are not walked through.
     void tabLeavesTheList_data() {
