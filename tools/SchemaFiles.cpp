@@ -1,5 +1,6 @@
 #include "SchemaFiles.h"
 
+#include "ChangeHistory.h"
 #include "Error.h"
 #include "Fb.h"
 #include "SqlScript.h"
@@ -39,7 +40,11 @@ QString registryScript() {
 }
 
 void createCompanyDatabase(const QString &name, const QString &user, const QString &password) {
-    createFromScript(name, user, password, companyScript());
+    fb::Connection c;
+    c.create(name, user, password);
+    runSqlStatements(c, splitSqlScript(companyScript()));
+    history::ensureInstalled(c);
+    c.close();
 }
 
 void createRegistryDatabase(const QString &name, const QString &user, const QString &password) {

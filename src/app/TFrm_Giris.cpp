@@ -242,7 +242,7 @@ void TFrm_Giris::cxButton1Click() {
     const QString dataYol = firma.Tbl_Firmalar->value(QStringLiteral("DATA_YOL")).toString();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        context_.dm->openCompany(context_.database, dataYol);
+        context_.dm->openCompany(context_.database, dataYol, edKullanici->text());
         mainWindow_ = createMainWindow_ ? createMainWindow_() : nullptr;
     } catch (const fb::Error &e) {
         QApplication::restoreOverrideCursor();

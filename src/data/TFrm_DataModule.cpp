@@ -1,5 +1,6 @@
 #include "TFrm_DataModule.h"
 
+#include "ChangeHistory.h"
 #include "Dataset.h"
 #include "DatasetModel.h"
 #include "Decimal.h"
@@ -241,11 +242,17 @@ TFrm_DataModule::~TFrm_DataModule() {
         QCoreApplication::removeTranslator(qtTranslator_);
 }
 
-void TFrm_DataModule::openCompany(const DatabaseSettings &s, const QString &dataYol) {
+void TFrm_DataModule::openCompany(const DatabaseSettings &s, const QString &dataYol,
+                                  const QString &programUser) {
     for (Dataset *d : all())
         d->close();
     Database.close();
     Database.open(settings::companyDatabaseName(s.directory, dataYol), s.user, s.password);
+    // Databases made before the history of changes existed get it when first opened.
+    history::ensureInstalled(Database);
+    fb::Transaction tr(Database);
+    history::setProgramUser(Database, tr, programUser);
+    tr.commit();
 }
 
 namespace {

@@ -22,7 +22,9 @@ public:
     ~TFrm_DataModule() override;
 
     // Closes the company connection, names it from the directory and DATA_YOL, opens it.
-    void openCompany(const DatabaseSettings &settings, const QString &dataYol);
+    // The program user is recorded with every change made through this connection.
+    void openCompany(const DatabaseSettings &settings, const QString &dataYol,
+                     const QString &programUser = {});
 
     // Decimals of money and quantities from the current row of Tbl_Tanimlar.
     void Para_Ondalik();

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <optional>
+
+namespace lactora::fb {
+class Connection;
+class Transaction;
+} // namespace lactora::fb
+
+// The history of every change to the company's records, kept by the database itself:
+// triggers on the recorded tables write one CHANGE_LOG row per insert, update and delete,
+// with the program user, the time, the table, the key, the account concerned and the old
+// and new values of the changed columns. A deleted movement can be brought back from its
+// row with its original key and values.
+namespace lactora::history {
+
+// The recorded tables, in the order the history window offers them.
+const QStringList &trackedTables();
+
+// Creates the log and (re)creates its triggers from the tables' current columns when the
+// database does not have them in this program's version. Cheap when it has: one query.
+void ensureInstalled(fb::Connection &db);
+
+// The program user the triggers record for this connection (a session context variable).
+void setProgramUser(fb::Connection &db, fb::Transaction &tr, const QString &user);
+
+// One column of a logged change; an empty optional is an empty (NULL) value.
+struct ColumnChange {
+    QString column;
+    std::optional<QString> before;
+    std::optional<QString> after;
+};
+
+// The column changes of a CHANGE_LOG.CHANGES text.
+QVector<ColumnChange> parseChanges(const QString &text);
+
+// Brings back the movement (purchase, collection, sale or payment) whose deletion is the
+// log row `logId`, with its original key and values, and records the restore. Throws an
+// Error with a Turkish message when it cannot (not a deleted movement, already back, its
+// account gone). Runs in `tr`; the caller commits.
+void restoreDeleted(fb::Connection &db, fb::Transaction &tr, qint64 logId);
+
+} // namespace lactora::history
