@@ -1,5 +1,6 @@
 #include "DemoData.h"
 
+#include "ChangeHistory.h"
 #include "Fb.h"
 #include "TcKimlikNo.h"
 
@@ -43,7 +44,8 @@ const Product kProducts[] = {
 
 class Writer {
 public:
-    explicit Writer(fb::Connection &c) : c_(c), tr_(c) {}
+    // Generated data is nobody's change: it is written without a history.
+    explicit Writer(fb::Connection &c) : c_(c), tr_(c) { history::setRecording(c_, tr_, false); }
     ~Writer() { tr_.commit(); }
     int next(const char *generator) {
         auto g = c_.statement(
@@ -56,6 +58,7 @@ public:
         s.execute(tr_);
         if (++pending_ >= 5000) {
             tr_.commitRetaining();
+            history::setRecording(c_, tr_, false);
             pending_ = 0;
         }
     }

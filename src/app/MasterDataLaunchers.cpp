@@ -1,6 +1,8 @@
 #include "Launchers.h"
 
 #include "AccountCommands.h"
+#include "ChangeHistoryWindow.h"
+#include "DateEdit.h"
 #include "TFRMANAFORM.h"
 #include "TFrm_Cari_Grup.h"
 #include "TFrm_Firma_Tanimlari.h"
@@ -28,6 +30,12 @@ bool masterData(TFRMANAFORM &main, const QString &key) {
     } else if (key == QStringLiteral("Şirketim")) {
         TFrm_Firma_Tanimlari window(context, &main);
         window.exec();
+    } else if (key == QStringLiteral("Değişiklik Geçmişi")) {
+        ChangeHistoryWindow window(context, main.tarih1()->date(), main.tarih2()->date(), &main);
+        window.exec();
+        // A movement brought back shows in the lists at once.
+        if (window.restoredAny())
+            main.btnSorgulaClick();
     } else if (key == QStringLiteral("BtnHesapEkle") || key == QStringLiteral("BtnHesapDegistir")) {
         const auto saved = key == QStringLiteral("BtnHesapEkle") ? accounts::addAccount(context, &main)
                                                                  : accounts::changeAccount(context, &main);

@@ -363,7 +363,8 @@ void TFRMANAFORM::buildMenus() {
     };
     addItems(BtnTanimlar, QStringLiteral("Pm_Tanimlar"),
              {QStringLiteral("Mevki Tanımla"), QStringLiteral("Ürün Tanımla"), QStringLiteral("Özel Fiyat"),
-              QString(), QStringLiteral("Kullanıcı Tanımları"), QStringLiteral("Şirketim")});
+              QString(), QStringLiteral("Kullanıcı Tanımları"), QStringLiteral("Şirketim"), QString(),
+              QStringLiteral("Değişiklik Geçmişi")});
     addItems(
         BtnAlisEkle, QStringLiteral("Pm_Alis"),
         {QStringLiteral("Tekli Alış"), QStringLiteral("Toplu Alış"), QString(), QStringLiteral("Tahsilat")});

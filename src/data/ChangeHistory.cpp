@@ -173,15 +173,15 @@ bool exists(fb::Connection &db, fb::Transaction &tr, const QString &sql, const Q
     return found;
 }
 
-void setHistory(fb::Connection &db, fb::Transaction &tr, bool on) {
+} // namespace
+
+void setRecording(fb::Connection &db, fb::Transaction &tr, bool on) {
     auto st = db.statement(QStringLiteral("select rdb$set_context('USER_TRANSACTION', 'LACTORA_HISTORY', ?) "
                                           "from rdb$database"),
                            tr);
     st->setParam(0, on ? QVariant() : QVariant(QStringLiteral("OFF")));
     st->execute(tr);
 }
-
-} // namespace
 
 const QStringList &trackedTables() {
     static const QStringList names = [] {
@@ -286,7 +286,7 @@ void restoreDeleted(fb::Connection &db, fb::Transaction &tr, qint64 logId) {
         columns << product;
         marks << QStringLiteral("-1");
     }
-    setHistory(db, tr, false);
+    setRecording(db, tr, false);
     auto insert = db.statement(QStringLiteral("insert into %1 (%2) values (%3)")
                                    .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
                                tr);
@@ -303,7 +303,7 @@ void restoreDeleted(fb::Connection &db, fb::Transaction &tr, qint64 logId) {
         update->setParam(2, key);
         update->execute(tr);
     }
-    setHistory(db, tr, true);
+    setRecording(db, tr, true);
     auto log = db.statement(
         QStringLiteral("insert into CHANGE_LOG (ID, CHANGED_AT, USER_NAME, TABLE_NAME, ROW_KEY, ACCOUNT_ID, "
                        "KIND, CHANGES) select NEXT VALUE FOR GEN_CHANGE_LOG_ID, CURRENT_TIMESTAMP, "

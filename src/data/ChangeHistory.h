@@ -27,6 +27,10 @@ void ensureInstalled(fb::Connection &db);
 // The program user the triggers record for this connection (a session context variable).
 void setProgramUser(fb::Connection &db, fb::Transaction &tr, const QString &user);
 
+// Pauses or resumes the recording for the rest of the transaction (generated data, the
+// restore's own writes). Committing ends a pause.
+void setRecording(fb::Connection &db, fb::Transaction &tr, bool on);
+
 // One column of a logged change; an empty optional is an empty (NULL) value.
 struct ColumnChange {
     QString column;

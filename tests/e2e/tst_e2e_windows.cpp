@@ -109,7 +109,7 @@ private slots:
         QTest::newRow("Tanımlar") << "Tanımlar"
                                   << ""
                                   << QStringList{"Mevki Tanımla", "Ürün Tanımla", "Özel Fiyat",
-                                                 "Kullanıcı Tanımları", "Şirketim"};
+                                                 "Kullanıcı Tanımları", "Şirketim", "Değişiklik Geçmişi"};
         QTest::newRow("Ekle alış") << "Ekle" << kAlisPanel
                                    << QStringList{"Tekli Alış", "Toplu Alış", "Tahsilat"};
         QTest::newRow("Ekle satış") << "Ekle" << kSatisPanel << QStringList{"Satış", "Ödeme", "Toplu Ödeme"};
