@@ -246,4 +246,17 @@ QString createFromTemplate(const DatabaseSettings &settings, const QString &base
     throw Error(QStringLiteral("Yeni şirket veri tabanı için boş bir ad bulunamadı: %1").arg(base));
 }
 
+void removeDatabase(const DatabaseSettings &settings, const QString &name) {
+    const QString target = settings::companyDatabaseName(settings.directory, name);
+    if (!settings.isServer()) {
+        if (QFileInfo::exists(target) && !QFile::remove(target))
+            throw Error(
+                QStringLiteral("Veri tabanı dosyası silinemedi: %1").arg(QDir::toNativeSeparators(target)));
+        return;
+    }
+    fb::Connection c;
+    c.open(target, settings.user, settings.password);
+    c.drop();
+}
+
 } // namespace lactora::companydb

@@ -27,6 +27,10 @@ bool isNameInRegistry(TFrm_DataModule_Firma &firma, const QString &name);
 QString createFromTemplate(const DatabaseSettings &settings, const QString &base,
                            const std::function<bool(const QString &)> &taken);
 
+// Deletes a company database made by createFromTemplate whose registry row could not be
+// stored. Nothing else may have it open.
+void removeDatabase(const DatabaseSettings &settings, const QString &name);
+
 // On a Firebird server ("host:/path"): a new database made from another by the server's
 // own backup and restore, through a backup file beside the source on the server.
 void serverCopy(const QString &source, const QString &target, const QString &user, const QString &password);

@@ -52,8 +52,9 @@ RegistryWindow::RegistryWindow(AppContext &context, Dataset *dataset, DatasetMod
     btnIptal->setObjectName(QStringLiteral("btnIptal"));
     for (QPushButton *b : {btnTamam, btnIptal})
         b->setAutoDefault(false);
+    // A row another user deleted meanwhile is gone from the list: back to the list.
     connect(btnTamam, &QPushButton::clicked, this,
-            [this] { MessageBox::guard([this] { btnTamamClick(); }); });
+            [this] { MessageBox::guard([this] { btnTamamClick(); }, [this] { btnIptalClick(); }); });
     connect(btnIptal, &QPushButton::clicked, this,
             [this] { MessageBox::guard([this] { btnIptalClick(); }); });
 
@@ -123,8 +124,13 @@ void RegistryWindow::reopen() {
 }
 
 void RegistryWindow::save() {
-    beforeSave();
-    conventions::confirm(dataset_, context_.firma->IBTransaction);
+    try {
+        beforeSave();
+        conventions::confirm(dataset_, context_.firma->IBTransaction);
+    } catch (...) {
+        saveFailed();
+        throw;
+    }
     reopen();
     setEditing(false);
     Pages->setCurrentIndex(0);

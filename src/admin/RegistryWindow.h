@@ -50,6 +50,9 @@ protected:
     virtual bool maySave() = 0;
     // Runs before the row is written and committed (for a new company, its database).
     virtual void beforeSave() {}
+    // Runs when writing or committing the row failed, before the error is shown: undoes
+    // what beforeSave made outside the registry.
+    virtual void saveFailed() {}
     // Whether the window may close at all; shows the refusal itself.
     virtual bool mayClose() { return true; }
     // Kapat with an edit in progress, answered Yes.

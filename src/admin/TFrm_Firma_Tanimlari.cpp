@@ -4,6 +4,7 @@
 #include "CompanyDatabase.h"
 #include "DataGrid.h"
 #include "Dataset.h"
+#include "Error.h"
 #include "MessageBox.h"
 #include "PropertyGrid.h"
 #include "Settings.h"
@@ -80,20 +81,42 @@ bool TFrm_Firma_Tanimlari::maySave() {
     return true;
 }
 
-void TFrm_Firma_Tanimlari::beforeSave() {
-    if (mode_ != Mode::Add)
-        return;
-    TFrm_DataModule_Firma &firma = *context_.firma;
+DatabaseSettings TFrm_Firma_Tanimlari::databaseSettings() const {
     DatabaseSettings settings = context_.database;
     settings.directory = directory_;
-    // A failed copy throws: the company is then not saved and stays open for another try
-    // or "İptal", rather than being saved without a database.
-    const QString name =
-        companydb::createFromTemplate(settings, companydb::baseName(clock_()), [&](const QString &candidate) {
-            return companydb::isNameInRegistry(firma, candidate);
-        });
-    dataset_->setValue(kDataYol, name);
+    return settings;
+}
+
+void TFrm_Firma_Tanimlari::beforeSave() {
+    madeDatabase_.clear();
+    if (mode_ != Mode::Add)
+        return;
+    // The row as typed is written first: a row the registry refuses never gets a database,
+    // and stays open for correction or "İptal".
     dataset_->post();
+    TFrm_DataModule_Firma &firma = *context_.firma;
+    madeDatabase_ = companydb::createFromTemplate(
+        databaseSettings(), companydb::baseName(clock_()),
+        [&](const QString &candidate) { return companydb::isNameInRegistry(firma, candidate); });
+    dataset_->setValue(kDataYol, madeDatabase_);
+    dataset_->post();
+}
+
+void TFrm_Firma_Tanimlari::saveFailed() {
+    if (madeDatabase_.isEmpty())
+        return;
+    // No company row names the database: it goes again, and the row waits for the next
+    // "Tamam" without a name, which then makes a database anew.
+    const QString name = madeDatabase_;
+    madeDatabase_.clear();
+    if (dataset_->isOpen() && dataset_->currentRow() >= 0 && dataset_->value(kDataYol).toString() == name)
+        dataset_->setValue(kDataYol, QVariant());
+    try {
+        companydb::removeDatabase(databaseSettings(), name);
+    } catch (const Error &e) {
+        // Said before the reason the save failed, which follows.
+        MessageBox::showError(e.message(), e.details());
+    }
 }
 
 void TFrm_Firma_Tanimlari::saveOnClose() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RegistryWindow.h"
+#include "Settings.h"
 
 #include <QDateTime>
 #include <functional>
@@ -26,11 +27,15 @@ public:
 protected:
     bool maySave() override;
     void beforeSave() override;
+    void saveFailed() override;
     void saveOnClose() override;
 
 private:
+    DatabaseSettings databaseSettings() const;
+
     Mode mode_ = Mode::Add;
     QString directory_;
+    QString madeDatabase_; // made for the row being saved, until the registry holds it
     std::function<QDateTime()> clock_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "Dataset.h"
 #include "Fb.h"
+#include "RowConflict.h"
 
 namespace lactora::conventions {
 
@@ -52,7 +53,13 @@ void abandon(Dataset *entry, fb::Transaction &transaction, std::initializer_list
 }
 
 void deleteFromList(Dataset &list) {
-    list.remove();
+    try {
+        list.remove();
+    } catch (const RowConflict &) {
+        // Gone already, or changed meanwhile: the list shows what is stored now.
+        list.fullRefresh();
+        throw;
+    }
     list.transaction().commitRetaining();
     list.fullRefresh();
 }

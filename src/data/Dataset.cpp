@@ -2,6 +2,9 @@
 
 #include "Decimal.h"
 #include "Fb.h"
+#include "RowConflict.h"
+
+#include <QPointer>
 
 namespace lactora {
 
@@ -468,13 +471,18 @@ void Dataset::post() {
     reread(current_);
 }
 
-bool Dataset::writeChanges() {
+QStringList Dataset::changedColumns() const {
     QStringList changed;
     for (const QString &c : table_->columns) {
         const int f = fieldIndex(c);
         if (c != table_->key && f >= 0 && !sameValue(rows_[current_][f], backup_.value(f)))
             changed << c;
     }
+    return changed;
+}
+
+bool Dataset::writeChanges() {
+    const QStringList changed = changedColumns();
     if (changed.isEmpty())
         return true;
     auto &cached = updates_[changed.join(u',')];
@@ -499,21 +507,54 @@ void Dataset::rowChangedElsewhere(bool deleting) {
     exists.open(transaction_);
     const bool found = exists.fetch();
     exists.closeCursor();
-    if (state_ == State::Edit)
+    // What the user typed, so that it can still be written over what is stored now.
+    QVector<QPair<int, QVariant>> typed;
+    if (state_ == State::Edit) {
+        for (const QString &c : changedColumns()) {
+            const int f = fieldIndex(c);
+            typed.append({f, rows_[current_][f]});
+        }
         cancel();
+    }
     const int r = current_;
     if (found) {
         reread(r);
-        throw fb::Error(QStringLiteral("Bu kayıt, siz açtıktan sonra başka bir kullanıcı tarafından "
-                                       "değiştirilmiş. Kaydın şimdiki hali gösteriliyor; değişikliğinizi "
-                                       "yeniden yapabilirsiniz."));
+        std::function<void()> writeOver;
+        if (!typed.isEmpty())
+            writeOver = [self = QPointer<Dataset>(this), key = keyValue(r), typed] {
+                if (self)
+                    self->writeOver(key, typed);
+            };
+        throw RowConflict(RowConflict::Kind::Changed,
+                          QStringLiteral("Bu kayıt, siz açtıktan sonra başka bir kullanıcı tarafından "
+                                         "değiştirilmiş. Kaydın şimdiki hali gösteriliyor; değişikliğinizi "
+                                         "yeniden yapabilirsiniz."),
+                          std::move(writeOver));
     }
     emit rowAboutToBeRemoved(r);
     rows_.remove(r);
     emit rowRemoved(r);
     current_ = std::min(r, rowCount() - 1);
     emit currentRowChanged(current_);
-    throw fb::Error(QStringLiteral("Bu kayıt başka bir kullanıcı tarafından silinmiş."));
+    throw RowConflict(RowConflict::Kind::Deleted,
+                      QStringLiteral("Bu kayıt başka bir kullanıcı tarafından silinmiş."));
+}
+
+void Dataset::writeOver(const QVariant &key, const QVector<QPair<int, QVariant>> &typed) {
+    if (isEditing())
+        post();
+    if (!sameValue(keyValue(current_), key) && !locate(table_->key, key))
+        throw RowConflict(RowConflict::Kind::Deleted,
+                          QStringLiteral("Bu kayıt başka bir kullanıcı tarafından silinmiş."));
+    // The row as stored now is what the values replace: the check of the write is against it.
+    for (const auto &[field, value] : typed)
+        setValue(field, value);
+    try {
+        post();
+    } catch (...) {
+        cancel();
+        throw;
+    }
 }
 
 bool Dataset::reread(int row) {

@@ -138,8 +138,13 @@ private:
     // Writes the changed columns of the row being edited; false when another user changed
     // one of them or deleted the row since it was read.
     bool writeChanges();
-    // After a write that found the row changed or gone: shows what is stored now and says so.
+    // The written columns whose value differs from the one read.
+    QStringList changedColumns() const;
+    // After a write that found the row changed or gone: shows what is stored now and throws
+    // a RowConflict that says so.
     [[noreturn]] void rowChangedElsewhere(bool deleting);
+    // The values a user typed, written over another user's change of the row with that key.
+    void writeOver(const QVariant &key, const QVector<QPair<int, QVariant>> &typed);
     bool reread(int row);
     void setState(State s);
     enum class Stmt { Generator, Insert, Update, Delete, Refresh, Count };

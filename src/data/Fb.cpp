@@ -191,6 +191,17 @@ void Connection::close() {
     call([&](ThrowStatusWrapper *st) { a->detach(st); });
 }
 
+void Connection::drop() {
+    ensureOpen();
+    cache_.clear();
+    for (Transaction *t : transactions_)
+        t->endForClose();
+    call([&](ThrowStatusWrapper *st) { attachment_->dropDatabase(st); });
+    // A dropped database lets its attachment go with it.
+    attachment_ = nullptr;
+    database_.clear();
+}
+
 IAttachment *Connection::handle() const {
     ensureOpen();
     return attachment_;

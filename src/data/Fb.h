@@ -66,6 +66,8 @@ public:
     void open(const QString &database, const QString &user, const QString &password);
     // Ends the transactions of this connection with a commit, then detaches.
     void close();
+    // Deletes the attached database (its file, on a server too) and detaches.
+    void drop();
     bool isOpen() const { return attachment_ != nullptr; }
     // Changes at every attach: statements prepared under another value are stale.
     int generation() const { return generation_; }

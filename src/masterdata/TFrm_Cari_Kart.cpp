@@ -114,6 +114,8 @@ TFrm_Cari_Kart::TFrm_Cari_Kart(AppContext &context, Mode mode, const QVariant &l
     // Each finished value is written and read back, so the database's own values show.
     connect(Grid, &ui::PropertyGrid::valueCommitted, this,
             [this] { conventions::refreshAfterChange(*context_.dm->Tbl_Cari_Kart); });
+    connect(Grid, &ui::PropertyGrid::rowDeletedElsewhere, this, &TFrm_Cari_Kart::leaveDeletedAccount,
+            Qt::QueuedConnection);
 
     auto *cariEkle = new QPushButton(QStringLiteral("Cari Ekle"), this);
     cariEkle->setObjectName(QStringLiteral("btnCariEkle"));
@@ -123,10 +125,14 @@ TFrm_Cari_Kart::TFrm_Cari_Kart(AppContext &context, Mode mode, const QVariant &l
     iptal->setObjectName(QStringLiteral("btnIptal"));
     for (QPushButton *b : {cariEkle, tamam, iptal})
         b->setAutoDefault(false);
-    connect(cariEkle, &QPushButton::clicked, this,
-            [this] { MessageBox::guard([this] { btnCariEkleClick(); }); });
-    connect(tamam, &QPushButton::clicked, this, [this] { MessageBox::guard([this] { btnTamamClick(); }); });
-    connect(iptal, &QPushButton::clicked, this, [this] { MessageBox::guard([this] { btnIptalClick(); }); });
+    auto act = [this](void (TFrm_Cari_Kart::*slot)()) {
+        return [this, slot] {
+            MessageBox::guard([this, slot] { (this->*slot)(); }, [this] { leaveDeletedAccount(); });
+        };
+    };
+    connect(cariEkle, &QPushButton::clicked, this, act(&TFrm_Cari_Kart::btnCariEkleClick));
+    connect(tamam, &QPushButton::clicked, this, act(&TFrm_Cari_Kart::btnTamamClick));
+    connect(iptal, &QPushButton::clicked, this, act(&TFrm_Cari_Kart::btnIptalClick));
 
     auto *bar = new QHBoxLayout;
     bar->addWidget(cariEkle);
@@ -213,6 +219,16 @@ void TFrm_Cari_Kart::btnIptalClick() {
             return;
     }
     conventions::abandon(dm.Tbl_Cari_Kart, dm.Transaction1);
+    leave(Rejected);
+}
+
+void TFrm_Cari_Kart::leaveDeletedAccount() {
+    if (!isVisible())
+        return;
+    // Only an account read from the list can be deleted by another user, and nothing was
+    // added before it: what is undone is this card alone.
+    TFrm_DataModule &dm = *context_.dm;
+    conventions::abandon(dm.Tbl_Cari_Kart, dm.Transaction1, {dm.Tbl_Cari_Liste});
     leave(Rejected);
 }
 

@@ -37,6 +37,8 @@ protected:
 
 private:
     void focusTitle();
+    // Another user deleted the account: the card closes and the list is read again.
+    void leaveDeletedAccount();
 
     AppContext &context_;
     QVariant location_;

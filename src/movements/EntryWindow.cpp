@@ -45,14 +45,18 @@ EntryWindow::EntryWindow(AppContext &context, const Setup &setup, QWidget *paren
     grid_->setDataset(setup_.entry);
     connect(grid_, &ui::PropertyGrid::valueCommitted, this,
             [this] { conventions::refreshAfterChange(*setup_.entry); });
+    // Once the grid is done with the value it was committing.
+    connect(grid_, &ui::PropertyGrid::rowDeletedElsewhere, this, &EntryWindow::leaveDeletedRow,
+            Qt::QueuedConnection);
 
     auto button = [this](const QString &text, const char *name, void (EntryWindow::*slot)()) {
         auto *b = new QPushButton(text, this);
         b->setObjectName(QString::fromLatin1(name));
         // Enter belongs to the grid, where it moves to the next row.
         b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this,
-                [this, slot] { MessageBox::guard([this, slot] { (this->*slot)(); }); });
+        connect(b, &QPushButton::clicked, this, [this, slot] {
+            MessageBox::guard([this, slot] { (this->*slot)(); }, [this] { leaveDeletedRow(); });
+        });
         return b;
     };
     btnYazdir_ = button(setup_.printCaption, "btnYazdir", &EntryWindow::btnYazdirClick);
@@ -173,6 +177,14 @@ void EntryWindow::btnIptalClick() {
         conventions::abandon(setup_.entry, context_.dm->Transaction1, {setup_.list});
     else
         conventions::abandon(setup_.entry, context_.dm->Transaction1);
+    leave(Rejected);
+}
+
+void EntryWindow::leaveDeletedRow() {
+    if (!isVisible())
+        return;
+    // Nothing of this movement is left to keep; the list no longer shows it either.
+    conventions::abandon(setup_.entry, context_.dm->Transaction1, {setup_.list});
     leave(Rejected);
 }
 

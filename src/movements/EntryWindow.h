@@ -76,6 +76,8 @@ protected:
 
 private:
     void runReceipt(bool design);
+    // Another user deleted the movement: the window closes and the list is read again.
+    void leaveDeletedRow();
     struct Requirement {
         QString field;
         QString message;

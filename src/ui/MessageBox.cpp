@@ -1,6 +1,7 @@
 #include "MessageBox.h"
 
 #include "Error.h"
+#include "RowConflict.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -128,10 +129,29 @@ void MessageBox::showError(const QString &text, const QString &details) {
          {programTitle(), text, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok, details});
 }
 
-bool MessageBox::guard(const std::function<void()> &action) {
+QString MessageBox::writeOverQuestion(const QString &conflict) {
+    return conflict + QStringLiteral("\n\nGirdiğiniz değerler yine de diğer kullanıcınınkilerin yerine "
+                                     "yazılsın mı?");
+}
+
+bool MessageBox::guard(const std::function<void()> &action, const std::function<void()> &rowGone) {
     try {
         action();
         return true;
+    } catch (const RowConflict &e) {
+        if (e.kind() == RowConflict::Kind::Deleted) {
+            showError(e.message());
+            if (rowGone)
+                rowGone();
+        } else if (!e.canWriteOver()) {
+            showError(e.message());
+        } else if (ask(QApplication::activeWindow(), programTitle(), writeOverQuestion(e.message()),
+                       QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No,
+                       QMessageBox::No) == QMessageBox::Yes) {
+            // The user's values, now as a change of the stored row; the window stays where
+            // it was, so a confirmation is given again.
+            guard([&] { e.writeOver(); }, rowGone);
+        }
     } catch (const Error &e) {
         showError(e.message(), e.details());
     } catch (const std::exception &e) {

@@ -46,7 +46,12 @@ public:
     static void showError(const QString &text, const QString &details = {});
     // Runs an action of the user; an exception ends it and its message (and details) go to
     // the error box. Returns whether the action finished.
-    static bool guard(const std::function<void()> &action);
+    // A write that met another user's change of the same row (the row is shown as stored
+    // now) asks whether the user's own values are still to be written over it. When the row
+    // was deleted by another user, `rowGone` runs after the message.
+    static bool guard(const std::function<void()> &action, const std::function<void()> &rowGone = {});
+    // The question after another user's change of the row being written.
+    static QString writeOverQuestion(const QString &conflict);
 
     // The text a standard button carries in every box.
     static QString buttonText(QMessageBox::StandardButton button);

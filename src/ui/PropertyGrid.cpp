@@ -300,11 +300,18 @@ bool PropertyGrid::commitEditor() {
     if (Dataset::sameValue(*value, r.loaded))
         return true;
     const QString field = r.field;
-    const bool done = MessageBox::guard([&] {
-        dataset_->setValue(field, *value);
-        r.loaded = *value;
-        emit valueCommitted(field);
-    });
+    bool gone = false;
+    const bool done = MessageBox::guard(
+        [&] {
+            dataset_->setValue(field, *value);
+            r.loaded = *value;
+            emit valueCommitted(field);
+        },
+        [&] { gone = true; });
+    if (gone) {
+        emit rowDeletedElsewhere();
+        return false;
+    }
     if (focused_ >= 0 && rows_[focused_].field == field)
         rows_[focused_].display->setText(rows_[focused_].editing.displayText(fieldValue(rows_[focused_])));
     return done;

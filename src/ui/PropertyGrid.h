@@ -64,6 +64,9 @@ public:
 signals:
     void valueCommitted(const QString &field);
     void focusedRowChanged(int row);
+    // Writing a committed value found the row deleted by another user; the message has
+    // been shown. The window behind decides where the user goes next.
+    void rowDeletedElsewhere();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -74,6 +74,13 @@ private slots:
         QDir().mkpath(QDir(dir).filePath("Bos_Data"));
         QFile::setPermissions(QDir(dir).filePath("Bos_Data"), QFileDevice::Permissions(0x7777));
         inst->databases().createCompany("Bos_Data/DATA");
+        // Rows the registry refuses, as it does a value it cannot hold: one as typed, one
+        // only once it names its database.
+        inst->registry("create exception E_REFUSED 'refused'");
+        inst->registry(
+            "create trigger FIRMA_TANIM_REFUSE for FIRMA_TANIM before insert or update as begin "
+            "if (new.FIRMA_KODU = 'RET' or (new.FIRMA_KODU = 'RET_YOL' and new.DATA_YOL is not null)) "
+            "then exception E_REFUSED; end");
         inst->openAll();
     }
     void cleanupTestCase() { inst.reset(); }
@@ -136,6 +143,33 @@ private slots:
         inst->firma().IBTransaction.commitRetaining();
         QCOMPARE(registry("select count(*) from FIRMA_TANIM").toInt(), rows);
         QCOMPARE(files(), before);
+    }
+
+    // A company the registry refuses gets no database, or loses the one made for it: no
+    // file is left that no company names. Corrected, it is saved with a database.
+    void refusedCompanyLeavesNoDatabase_data() {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("refused as typed") << "RET";
+        QTest::newRow("refused with its database") << "RET_YOL";
+    }
+    void refusedCompanyLeavesNoDatabase() {
+        QFETCH(QString, code);
+        const QStringList before = files();
+        click("btnFirmaEkle");
+        type("FIRMA_KODU", code);
+        click("btnTamam");
+        QCOMPARE(test::shownTexts(), QStringList{fb::dbErrorText(fb::DbErrorKind::Other)});
+        QCOMPARE(files(), before);
+        QVERIFY(window->details()->isEnabled());
+        QCOMPARE(window->pages()->currentIndex(), 1);
+
+        type("FIRMA_KODU", "DUZELDI");
+        click("btnTamam");
+        QCOMPARE(window->pages()->currentIndex(), 0);
+        const QString dataYol =
+            registry("select DATA_YOL from FIRMA_TANIM where FIRMA_KODU = 'DUZELDI'").toString();
+        QVERIFY(databaseExists(dataYol));
+        QCOMPARE(files().size(), before.size() + 1);
     }
 
     void emptyCodeRefusedUntilTyped() {

@@ -4,6 +4,7 @@
 #include "DatasetModel.h"
 #include "Decimal.h"
 #include "Fb.h"
+#include "RowConflict.h"
 #include "SqlHelper.h"
 #include "TFrm_DataModule.h"
 #include "TestDatabase.h"
@@ -455,6 +456,133 @@ private slots:
         QVERIFY(!dm->Tbl_Cari_Kart->locate("ID", 30));
         dm->Transaction1.commitRetaining();
         dm->Tbl_Cari_Kart->close();
+    }
+
+    // Two users, each with the data modules of a run on one database (two attachments in
+    // this process), edit the same purchase through the same datasets. Every scenario ends
+    // with both changes stored or a message to the one whose change was not written; the
+    // loser's row shows what is stored and leaves nothing pending.
+    void twoUsersOnOneRow_data() {
+        QTest::addColumn<QString>("aField");
+        QTest::addColumn<QVariant>("aValue"); // invalid: A deletes the row
+        QTest::addColumn<bool>("aCommitsFirst");
+        QTest::addColumn<QString>("bField");
+        QTest::addColumn<bool>("bWritesOver"); // B's answer to the conflict
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("stored");
+        const QString changed = "Bu kayıt, siz açtıktan sonra başka bir kullanıcı tarafından değiştirilmiş. "
+                                "Kaydın şimdiki hali gösteriliyor; değişikliğinizi yeniden yapabilirsiniz.";
+        const QString busy = fb::dbErrorText(fb::DbErrorKind::Conflict);
+        QTest::newRow("other column") << "BIRIM_FIYAT" << QVariant(20) << true << "MIKTAR" << false << ""
+                                      << "3.0000 20.000000 60.00";
+        QTest::newRow("same column, theirs kept")
+            << "MIKTAR" << QVariant(7) << true << "MIKTAR" << false << changed << "7.0000 14.500000 101.50";
+        QTest::newRow("same column, mine written over")
+            << "MIKTAR" << QVariant(7) << true << "MIKTAR" << true << changed << "3.0000 14.500000 43.50";
+        QTest::newRow("other column still being edited") << "BIRIM_FIYAT" << QVariant(20) << false << "MIKTAR"
+                                                         << false << busy << "2.0000 20.000000 40.00";
+        QTest::newRow("same column still being edited")
+            << "MIKTAR" << QVariant(7) << false << "MIKTAR" << false << busy << "7.0000 14.500000 101.50";
+        QTest::newRow("deleted") << "ID" << QVariant() << true << "MIKTAR" << false
+                                 << "Bu kayıt başka bir kullanıcı tarafından silinmiş."
+                                 << "";
+    }
+    void twoUsersOnOneRow() {
+        QFETCH(QString, aField);
+        QFETCH(QVariant, aValue);
+        QFETCH(bool, aCommitsFirst);
+        QFETCH(QString, bField);
+        QFETCH(bool, bWritesOver);
+        QFETCH(QString, message);
+        QFETCH(QString, stored);
+        committed("delete from ALIS where ID = 910");
+        committed("insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID, STOK_KART_ID, MIKTAR) "
+                  "values (910, 1, '2024-06-01', 10, 1, 2)");
+        auto other = std::make_unique<TFrm_DataModule>();
+        other->openCompany(dbs.settings(), "DS");
+        auto openPurchase = [](TFrm_DataModule &m) {
+            Dataset *d = m.Tbl_Alis;
+            d->close();
+            d->setSql(TFrm_DataModule::alisEntrySql() << "where alis.ID = 910");
+            d->open();
+            return d;
+        };
+        Dataset *a = openPurchase(*other);
+        Dataset *b = openPurchase(*dm);
+        QCOMPARE(a->rowCount(), 1);
+        QCOMPARE(b->rowCount(), 1);
+
+        if (!aValue.isValid()) {
+            a->remove();
+        } else {
+            a->setValue(aField, aValue);
+            conventions::refreshAfterChange(*a);
+        }
+        if (aCommitsFirst)
+            other->Transaction1.commitRetaining();
+
+        b->setValue(bField, 3);
+        QString said;
+        try {
+            conventions::confirm(b, dm->Transaction1);
+        } catch (const RowConflict &e) {
+            said = e.message();
+            QCOMPARE(e.canWriteOver(), message.startsWith("Bu kayıt, siz"));
+            if (bWritesOver) {
+                e.writeOver();
+                conventions::confirm(b, dm->Transaction1);
+            }
+        } catch (const Error &e) {
+            said = e.message();
+        }
+        QCOMPARE(said, message);
+        QVERIFY(!b->isEditing());
+        if (!aCommitsFirst) {
+            // B's refused write left nothing behind: B's transaction commits, A's still can.
+            dm->Transaction1.commitRetaining();
+            other->Transaction1.commitRetaining();
+        }
+        const QVariant row =
+            committedScalar("select MIKTAR || ' ' || BIRIM_FIYAT || ' ' || TUTAR from ALIS where ID = 910");
+        QCOMPARE(row.isNull() ? QString() : row.toString(), stored);
+        if (stored.isEmpty())
+            QCOMPARE(b->rowCount(), 0);
+        else if (aCommitsFirst)
+            // What B shows is what is stored.
+            QCOMPARE(b->value("MIKTAR").value<Decimal>().toString(), stored.section(' ', 0, 0));
+        a->close();
+        b->close();
+    }
+
+    // Deleting from a list a row that another user deleted first says so and reads the list
+    // again, so that what else changed meanwhile shows too.
+    void listDeleteOfARowGoneReadsTheListAgain() {
+        committed(
+            "insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID, TUTAR) values (920, 2, '2024-07-01', 12, 5)");
+        committed(
+            "insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID, TUTAR) values (921, 2, '2024-07-02', 12, 6)");
+        openRangeList(12);
+        Dataset *list = dm->Tbl_Alis_Liste;
+        list->fetchAll();
+        QVERIFY(list->locate("ID", 920));
+        committed("delete from ALIS where ID = 920");
+        committed(
+            "insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID, TUTAR) values (922, 2, '2024-07-03', 12, 7)");
+        QString said;
+        try {
+            conventions::deleteFromList(*list);
+        } catch (const Error &e) {
+            said = e.message();
+        }
+        QCOMPARE(said, QString("Bu kayıt başka bir kullanıcı tarafından silinmiş."));
+        list->fetchAll();
+        QList<int> ids;
+        for (int r = 0; r < list->rowCount(); ++r)
+            if (const int id = list->value(r, list->fieldIndex("ID")).toInt(); id >= 920 && id <= 922)
+                ids << id;
+        QCOMPARE(ids, (QList<int>{921, 922}));
+        committed("delete from ALIS where ID in (921, 922)");
+        list->close();
     }
 
     void probeAndReportQuery() {

@@ -298,6 +298,43 @@ private slots:
 
     // "Gsm No" reached as a user reaches it takes the digits typed at once: ten digits, or
     // eleven with the trunk prefix 0, replacing a number stored before.
+    // The card of an account that another desktop changes or deletes while it is open here:
+    // a phone changed there survives the address saved here; a deleted account is said to
+    // be gone, the card closes by itself and the list no longer shows it.
+    void cardOfAnAccountChangedElsewhere_data() {
+        QTest::addColumn<QString>("otherWrite");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("phone changed") << "update CARI_KART set TEL_NO_1 = '(312)555-0101' where ID = 901"
+                                       << QStringList() << "(312)555-0101|Çarşı Cd. 7";
+        QTest::newRow("deleted") << "delete from CARI_KART where ID = 901"
+                                 << QStringList{"Bu kayıt başka bir kullanıcı tarafından silinmiş."} << "";
+    }
+    void cardOfAnAccountChangedElsewhere() {
+        QFETCH(QString, otherWrite);
+        QFETCH(QStringList, boxes);
+        QFETCH(QString, stored);
+        QVERIFY(dm().Tbl_Cari_Liste->locate("ID", 901));
+        bool closedItself = false;
+        test::whenModal<TFrm_Cari_Kart>([&](TFrm_Cari_Kart *card) {
+            MessageBox::clearShown();
+            inst->company(otherWrite);
+            typeInto(card, "ADRES_1", "Çarşı Cd. 7");
+            QCoreApplication::processEvents();
+            closedItself = !card->isVisible();
+            if (!closedItself)
+                click(card, "btnTamam");
+        });
+        press("BtnHesapDegistir");
+        QCOMPARE(test::shownTexts(), boxes);
+        QCOMPARE(closedItself, stored.isEmpty());
+        const QVariant row =
+            inst->companyScalar("select TEL_NO_1 || '|' || ADRES_1 from CARI_KART where ID = 901");
+        QCOMPARE(row.isNull() ? QString() : row.toString(), stored);
+        QCOMPARE(dm().Tbl_Cari_Liste->locate("ID", 901), !stored.isEmpty());
+        QVERIFY(!dm().Tbl_Cari_Kart->isOpen() || !dm().Tbl_Cari_Kart->isEditing());
+    }
+
     void gsmTypedWhereverTheFieldIsReached_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("reach");

@@ -4,6 +4,7 @@
 #include "Dataset.h"
 #include "DateEdit.h"
 #include "EntryWindow.h"
+#include "Fb.h"
 #include "LookupComboBox.h"
 #include "MessageBox.h"
 #include "PropertyGrid.h"
@@ -41,9 +42,36 @@ class TestEntryWindows : public QObject {
 
     TFrm_DataModule &dm() { return inst->dm(); }
 
+    // A second desktop on the same company: data modules of its own (another attachment
+    // to the database) and its own main window.
+    struct OtherDesk {
+        TFrm_DataModule dm;
+        AppContext context;
+        std::unique_ptr<TFrm_DataModule_Rapor> rapor;
+        std::unique_ptr<TFRMANAFORM> main;
+    };
+    std::unique_ptr<OtherDesk> openOtherDesk() {
+        auto desk = std::make_unique<OtherDesk>();
+        desk->context = inst->context();
+        desk->dm.openCompany(desk->context.database, "DEMO");
+        desk->context.dm = &desk->dm;
+        desk->rapor = std::make_unique<TFrm_DataModule_Rapor>(desk->dm, inst->programDir());
+        desk->context.rapor = desk->rapor.get();
+        desk->main = std::make_unique<TFRMANAFORM>(desk->context);
+        desk->main->setAttribute(Qt::WA_DeleteOnClose, false);
+        desk->main->show();
+        [&] { QVERIFY(QTest::qWaitForWindowExposed(desk->main.get())); }();
+        desk->dm.Tbl_Mevki_Liste->locate("PR_ID", 1);
+        desk->dm.Tbl_Cari_Liste->locate("ID", 1);
+        return desk;
+    }
+
     // Runs a main-window action; `act` gets the modal window it opens (or nothing) and
     // must close it. Returns the class of the window that opened, empty when none did.
     QString run(const QString &key, const std::function<void(EntryWindow *)> &act = {}) {
+        return run(main.get(), key, act);
+    }
+    QString run(TFRMANAFORM *on, const QString &key, const std::function<void(EntryWindow *)> &act = {}) {
         QString opened;
         QTimer::singleShot(0, this, [&] {
             auto *w = qobject_cast<EntryWindow *>(QApplication::activeModalWidget());
@@ -56,7 +84,7 @@ class TestEntryWindows : public QObject {
             if (w->isVisible())
                 w->btnIptalClick();
         });
-        main->runAction(key);
+        on->runAction(key);
         QCoreApplication::processEvents();
         return opened;
     }
@@ -411,6 +439,132 @@ private slots:
         QCOMPARE(after, QString("189,60"));
         QCOMPARE(inst->companyScalar("select GENEL_TOPLAM from ALIS where ID = 60").toString(),
                  QString("118.50"));
+    }
+
+    // Two desktops change the same purchase through their windows. A change of another
+    // field survives the other's confirmation; the same field changed meanwhile is said,
+    // and the user chooses between the stored value and their own; a purchase being
+    // changed on the other desktop refuses the change in Turkish and the window stays usable.
+    void purchaseChangedOnTwoDesktops_data() {
+        QTest::addColumn<QString>("aCaption");
+        QTest::addColumn<QString>("aTyped");
+        QTest::addColumn<bool>("aConfirmsFirst");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QString>("bShows");
+        QTest::addColumn<QString>("stored");
+        const QString question = MessageBox::writeOverQuestion(
+            "Bu kayıt, siz açtıktan sonra başka bir kullanıcı tarafından değiştirilmiş. Kaydın şimdiki hali "
+            "gösteriliyor; değişikliğinizi yeniden yapabilirsiniz.");
+        QTest::newRow("other field") << "Fiyat"
+                                     << "20" << true << int(QMessageBox::No) << QStringList() << "3,00 "
+                                     << "3.0000 20.000000 60.00";
+        QTest::newRow("same field, stored value kept")
+            << "Miktar"
+            << "7" << true << int(QMessageBox::No) << QStringList{question} << "7,00 "
+            << "7.0000 12.500000 87.50";
+        QTest::newRow("same field, own value written")
+            << "Miktar"
+            << "7" << true << int(QMessageBox::Yes) << QStringList{question} << "3,00 "
+            << "3.0000 12.500000 37.50";
+        QTest::newRow("being changed on the other desktop")
+            << "Miktar"
+            << "7" << false << int(QMessageBox::Yes)
+            << QStringList{fb::dbErrorText(fb::DbErrorKind::Conflict)} << "10,00 "
+            << "7.0000 12.500000 87.50";
+    }
+    void purchaseChangedOnTwoDesktops() {
+        QFETCH(QString, aCaption);
+        QFETCH(QString, aTyped);
+        QFETCH(bool, aConfirmsFirst);
+        QFETCH(int, answer);
+        QFETCH(QStringList, boxes);
+        QFETCH(QString, bShows);
+        QFETCH(QString, stored);
+        inst->company(
+            "insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID, STOK_KART_ID, MIKTAR) values (80, 1, " +
+            sqlDate(kToday) + ", 1, 1, 10)");
+        main->btnSorgulaClick();
+        auto other = openOtherDesk();
+        MessageBox::clearShown();
+        MessageBox::setTestHandler([answer](const MessageBox::Shown &box) {
+            return box.buttons & QMessageBox::Yes ? QMessageBox::StandardButton(answer) : QMessageBox::Ok;
+        });
+        QString bShown;
+        bool bStaysUsable = false;
+        auto aChanges = [&](bool confirm) {
+            return [&, confirm](EntryWindow *a) {
+                walkTo(a, aCaption);
+                typeInto(aTyped);
+                if (confirm)
+                    a->okButton()->click();
+            };
+        };
+        auto bChanges = [&](EntryWindow *b) {
+            walkTo(b, "Miktar");
+            typeInto("3");
+            bShown = shown(b, "MIKTAR");
+            bStaysUsable = b->isVisible() && !dm().Tbl_Alis->isEditing();
+        };
+        if (aConfirmsFirst) {
+            // B reads the purchase, A changes and confirms it, then B changes it.
+            run(main.get(), "BtnAlisDegistir", [&](EntryWindow *b) {
+                QCOMPARE(run(other->main.get(), "BtnAlisDegistir", aChanges(true)), QString("TFrm_Alis"));
+                bChanges(b);
+                b->okButton()->click();
+            });
+        } else {
+            // A's change is written but not yet confirmed when B changes the purchase.
+            run(other->main.get(), "BtnAlisDegistir", [&](EntryWindow *a) {
+                aChanges(false)(a);
+                run(main.get(), "BtnAlisDegistir", [&](EntryWindow *b) {
+                    bChanges(b);
+                    b->cancelButton()->click();
+                });
+                a->okButton()->click();
+            });
+        }
+        MessageBox::setTestHandler([](const MessageBox::Shown &) { return QMessageBox::Ok; });
+        QCOMPARE(test::shownTexts(), boxes);
+        QCOMPARE(bShown, bShows);
+        QVERIFY(bStaysUsable);
+        QCOMPARE(
+            inst->companyScalar("select MIKTAR || ' ' || BIRIM_FIYAT || ' ' || TUTAR from ALIS where ID = 80")
+                .toString(),
+            stored);
+        other.reset();
+    }
+
+    // A purchase deleted on another desktop while it is open here: typing into it says so,
+    // the window closes by itself and the list no longer shows the purchase.
+    void purchaseDeletedOnAnotherDesktop() {
+        inst->company(
+            "insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID, STOK_KART_ID, MIKTAR) values (81, 1, " +
+            sqlDate(kToday) + ", 1, 1, 10)");
+        main->btnSorgulaClick();
+        auto other = openOtherDesk();
+        QVERIFY(dm().Tbl_Alis_Liste->locate("ID", 81));
+        MessageBox::clearShown();
+        MessageBox::setTestHandler([](const MessageBox::Shown &box) {
+            return box.buttons & QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::Ok;
+        });
+        bool closedItself = false;
+        run("BtnAlisDegistir", [&](EntryWindow *w) {
+            QVERIFY(other->dm.Tbl_Alis_Liste->locate("ID", 81));
+            other->main->runAction("BtnAlisSil");
+            walkTo(w, "Miktar");
+            typeInto("3");
+            QCoreApplication::processEvents();
+            closedItself = !w->isVisible();
+        });
+        MessageBox::setTestHandler([](const MessageBox::Shown &) { return QMessageBox::Ok; });
+        QCOMPARE(test::shownTexts(), (QStringList{"Bu kaydı silmek istiyor musunuz ?",
+                                                  "Bu kayıt başka bir kullanıcı tarafından silinmiş."}));
+        QVERIFY(closedItself);
+        QVERIFY(!dm().Tbl_Alis->isOpen());
+        QVERIFY(!dm().Tbl_Alis_Liste->locate("ID", 81));
+        QCOMPARE(alisCount(), 0);
+        other.reset();
     }
 
     void emptyListsSayNothingFound_data() {
