@@ -13,6 +13,8 @@ namespace launch {
 bool masterData(TFRMANAFORM &main, const QString &key);
 bool movements(TFRMANAFORM &main, const QString &key);
 bool reports(TFRMANAFORM &main, const QString &key);
+// "Yedekle", "Geri Yükle", "Yedekleme Ayarları".
+bool backup(TFRMANAFORM &main, const QString &key);
 } // namespace launch
 
 } // namespace lactora

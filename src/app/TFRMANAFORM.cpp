@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "Artwork.h"
+#include "AutoBackup.h"
 #include "CapsLock.h"
 #include "DataGrid.h"
 #include "Dataset.h"
@@ -172,6 +173,8 @@ QWidget *TFRMANAFORM::buildTopBar() {
     ayarlar->setObjectName(QStringLiteral("BtnAyarlar"));
     BtnTanimlar = new ui::DropDownButton(QStringLiteral("&Tanımlar"), bar);
     BtnTanimlar->setObjectName(QStringLiteral("BtnTanimlar"));
+    BtnYedek = new ui::DropDownButton(QStringLiteral("&Veri Yedeği"), bar);
+    BtnYedek->setObjectName(QStringLiteral("BtnYedek"));
     auto *hakkinda = new QPushButton(QStringLiteral("&Hakkında"), bar);
     hakkinda->setObjectName(QStringLiteral("BtnHakkinda"));
     auto *cikis = new QPushButton(QStringLiteral("&Programdan Çıkış"), bar);
@@ -189,7 +192,8 @@ QWidget *TFRMANAFORM::buildTopBar() {
     l->addWidget(icon);
     l->addWidget(title);
     l->addStretch();
-    for (QPushButton *b : {ayarlar, static_cast<QPushButton *>(BtnTanimlar), hakkinda, cikis})
+    for (QPushButton *b : {static_cast<QPushButton *>(BtnYedek), ayarlar,
+                           static_cast<QPushButton *>(BtnTanimlar), hakkinda, cikis})
         l->addWidget(b);
     return bar;
 }
@@ -365,6 +369,9 @@ void TFRMANAFORM::buildMenus() {
              {QStringLiteral("Mevki Tanımla"), QStringLiteral("Ürün Tanımla"), QStringLiteral("Özel Fiyat"),
               QString(), QStringLiteral("Kullanıcı Tanımları"), QStringLiteral("Şirketim"), QString(),
               QStringLiteral("Değişiklik Geçmişi")});
+    addItems(BtnYedek, QStringLiteral("Pm_Yedek"),
+             {QStringLiteral("Yedekle"), QStringLiteral("Geri Yükle"), QString(),
+              QStringLiteral("Yedekleme Ayarları")});
     addItems(
         BtnAlisEkle, QStringLiteral("Pm_Alis"),
         {QStringLiteral("Tekli Alış"), QStringLiteral("Toplu Alış"), QString(), QStringLiteral("Tahsilat")});
@@ -456,14 +463,7 @@ void TFRMANAFORM::FormCreate() {
         // One pixel more than the work area in each direction, as the window always had.
         setGeometry(area.left(), area.top(), area.width() + 1, area.height() + 1);
     }
-    TFrm_DataModule &dm = *context_.dm;
-    dm.Tbl_Tanimlar->open();
-    dm.Para_Ondalik();
-    dm.Miktar_Ondalik();
-    dm.Tbl_Mevki_Liste->open();
-    dm.Tbl_Mevki_Liste->fetchAll();
-    dm.Tbl_Cari_Liste->open();
-    TreeMevki->rebuild();
+    openCompanyLists();
     TFrm_DataModule_Firma &firma = *context_.firma;
     const auto registryValue = [](Dataset *d, const char *field) {
         return d && d->isOpen() && d->currentRow() >= 0 ? d->value(QString::fromLatin1(field)).toString()
@@ -471,6 +471,7 @@ void TFRMANAFORM::FormCreate() {
     };
     company_ = registryValue(firma.Tbl_Firmalar, "DATA_YOL");
     const QString code = registryValue(firma.Tbl_Firmalar, "FIRMA_KODU");
+    companyCode_ = code;
     const QString name = registryValue(firma.Tbl_Firmalar, "UNVANI");
     LblFirma->setText(
         QStringLiteral("Şirket : %1").arg(name.isEmpty() || name == code ? code : code + " - " + name));
@@ -479,6 +480,22 @@ void TFRMANAFORM::FormCreate() {
     LblKullanici->setText(
         QStringLiteral("Kullanıcı : %1")
             .arg(fullName.isEmpty() ? user : QStringLiteral("%1 (%2)").arg(user, fullName)));
+}
+
+void TFRMANAFORM::openCompanyLists() {
+    TFrm_DataModule &dm = *context_.dm;
+    dm.Tbl_Tanimlar->open();
+    dm.Para_Ondalik();
+    dm.Miktar_Ondalik();
+    dm.Tbl_Mevki_Liste->open();
+    dm.Tbl_Mevki_Liste->fetchAll();
+    dm.Tbl_Cari_Liste->open();
+    TreeMevki->rebuild();
+}
+
+void TFRMANAFORM::reloadCompany() {
+    openCompanyLists();
+    btnSorgulaClick();
 }
 
 void TFRMANAFORM::showEvent(QShowEvent *event) {
@@ -503,6 +520,7 @@ void TFRMANAFORM::FormShow() {
     restoreState();
     btnSorgulaClick();
     GridCari->setFocus(Qt::OtherFocusReason);
+    reportFailedBackup(context_.programDir, this);
 }
 
 void TFRMANAFORM::restoreState() {
@@ -649,6 +667,7 @@ void TFRMANAFORM::setUpKeyboard() {
                                     button(QStringLiteral("BtnHesapEkle")),
                                     button(QStringLiteral("BtnHesapDegistir")),
                                     button(QStringLiteral("BtnHesapSil")),
+                                    BtnYedek,
                                     button(QStringLiteral("BtnAyarlar")),
                                     BtnTanimlar,
                                     button(QStringLiteral("BtnHakkinda")),
@@ -697,6 +716,7 @@ void TFRMANAFORM::closeEvent(QCloseEvent *event) {
         exitConfirmed_ = true;
         saveState();
         MessageBox::guard([this] { endRun(context_, PendingEdits::Commit); });
+        backupAtEnd(context_, company_, companyCode_, this);
     }
     QWidget::closeEvent(event);
 }
@@ -714,8 +734,8 @@ void TFRMANAFORM::btnHakkindaClick() {
 void TFRMANAFORM::runAction(const QString &key) {
     bool handled = false;
     MessageBox::guard([&] {
-        handled =
-            launch::masterData(*this, key) || launch::movements(*this, key) || launch::reports(*this, key);
+        handled = launch::masterData(*this, key) || launch::movements(*this, key) ||
+                  launch::reports(*this, key) || launch::backup(*this, key);
     });
     if (!handled)
         notReady();

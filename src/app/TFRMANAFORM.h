@@ -47,6 +47,12 @@ public:
     // Selects the account's location and the account, then runs the date-range query
     // (after an account was saved).
     void showAccount(const QVariant &accountId);
+    // Opens the lists again on the company's connection, opened anew (after a restore
+    // replaced the company's database).
+    void reloadCompany();
+    // The open company: its database name (DATA_YOL) and its code.
+    const QString &companyDataYol() const { return company_; }
+    const QString &companyCode() const { return companyCode_; }
 
     ui::TreeList *mevkiTree() const { return TreeMevki; }
     ui::DataGrid *cariGrid() const { return GridCari; }
@@ -80,6 +86,7 @@ protected:
 private:
     void FormCreate();
     void FormShow();
+    void openCompanyLists();
     QWidget *buildTopBar();
     QWidget *buildLeftColumn();
     QWidget *buildHeader();
@@ -109,6 +116,7 @@ private:
     bool stateSaved_ = false;
     // The company's database name: what the remembered state is kept under.
     QString company_;
+    QString companyCode_;
     settings::MainWindowState state_;
     NumberFormat *tutarFormat_;
     ui::TreeList *TreeMevki;
@@ -125,6 +133,7 @@ private:
     QLabel *LblKullanici;
     QLabel *LblDonem;
     ui::DropDownButton *BtnTanimlar;
+    ui::DropDownButton *BtnYedek;
     ui::DropDownButton *BtnYazdir;
     ui::DropDownButton *BtnAlisEkle;
     ui::DropDownButton *BtnSatisEkle;
