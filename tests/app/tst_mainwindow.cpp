@@ -300,7 +300,7 @@ private slots:
         for (QAction *a : main->menu("Pm_Tanimlar")->actions())
             tanimlar << (a->isSeparator() ? QString("-") : a->text());
         QCOMPARE(tanimlar, (QStringList{"Mevki Tanımla", "Ürün Tanımla", "Özel Fiyat", "-",
-                                        "Kullanıcı Tanımları", "Şirketim"}));
+                                        "Kullanıcı Tanımları", "Şirketim", "-", "Değişiklik Geçmişi"}));
         QCOMPARE(main->menu("Pm_Yazdir")->actions().size(), 14);
         QCOMPARE(main->menu("Pm_Yazdir")->actions().last()->text(),
                  QString("Çıktı Tasarla : Genel Durum Raporu"));
