@@ -227,13 +227,17 @@ void ChangeHistoryWindow::query() {
     }
     QStringList where;
     QVariantMap params;
+    TFrm_DataModule &dm = *context_.dm;
     if (!from_->isEmpty()) {
-        where << QStringLiteral("l.CHANGED_AT >= :FROM_AT");
-        params.insert(QStringLiteral("FROM_AT"), QDateTime(from_->date(), QTime(0, 0)));
+        where << QStringLiteral("l.ID >= :FROM_ID");
+        params.insert(QStringLiteral("FROM_ID"), history::firstLogAt(dm.Database, dm.Transaction,
+                                                                     QDateTime(from_->date(), QTime(0, 0))));
     }
     if (!to_->isEmpty()) {
-        where << QStringLiteral("l.CHANGED_AT < :TO_AT");
-        params.insert(QStringLiteral("TO_AT"), QDateTime(to_->date().addDays(1), QTime(0, 0)));
+        where << QStringLiteral("l.ID < :TO_ID");
+        params.insert(
+            QStringLiteral("TO_ID"),
+            history::firstLogAt(dm.Database, dm.Transaction, QDateTime(to_->date().addDays(1), QTime(0, 0))));
     }
     if (user_->currentIndex() > 0) {
         where << QStringLiteral("l.USER_NAME = :USER_NAME");
@@ -252,16 +256,15 @@ void ChangeHistoryWindow::query() {
         params.insert(QStringLiteral("TABLE_NAME"), table_->currentData());
     }
     QString sql = QStringLiteral("select l.ID, l.CHANGED_AT, l.USER_NAME, l.TABLE_NAME, l.ROW_KEY, l.KIND, "
-                                 "c.UNVANI, l.CHANGES from CHANGE_LOG l "
+                                 "c.UNVANI, l.CHANGES, l.LONG_CHANGES from CHANGE_LOG l "
                                  "left join CARI_KART c on c.ID = l.ACCOUNT_ID");
     if (!where.isEmpty())
         sql += QStringLiteral(" where ") + where.join(QStringLiteral(" and "));
-    sql += QStringLiteral(" order by l.CHANGED_AT desc, l.ID desc");
+    sql += QStringLiteral(" order by l.ID desc");
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QVector<QVector<QVariant>> rows;
     try {
-        TFrm_DataModule &dm = *context_.dm;
         auto st = dm.Database.statement(sql, dm.Transaction);
         st->clearParams();
         for (auto it = params.cbegin(); it != params.cend(); ++it)
@@ -270,7 +273,7 @@ void ChangeHistoryWindow::query() {
         while (st->fetch()) {
             const QString table = st->value(3).toString();
             const QString kind = st->value(5).toString().trimmed();
-            const QString changes = st->value(7).toString();
+            const QString changes = st->value(8).isNull() ? st->value(7).toString() : st->value(8).toString();
             QString account = st->value(6).toString();
             if (account.isEmpty() && table == QStringLiteral("CARI_KART"))
                 account = deletedName(changes);

@@ -59,30 +59,54 @@ QVector<Column> columnsOf(fb::Connection &db, fb::Transaction &tr, const QString
     return columns;
 }
 
-// The text of a value in the log: "=" and the engine's own text of it, or nothing.
-QString valueText(const QString &row, const Column &c) {
+// A value as the engine writes it as text (no "=" prefix); NULL stays NULL.
+QString valueRef(const QString &row, const Column &c) {
     const QString ref = row + QLatin1Char('.') + c.name;
-    const QString text = c.boolean ? QStringLiteral("CAST(%1 AS VARCHAR(5))").arg(ref) : ref;
-    return QStringLiteral("COALESCE('=' || %1, '')").arg(text);
+    return c.boolean ? QStringLiteral("CAST(%1 AS VARCHAR(5))").arg(ref) : ref;
+}
+
+// "=" and the value's text, or nothing for NULL.
+QString valueText(const QString &row, const Column &c) {
+    return QStringLiteral("COALESCE('=' || %1, '')").arg(valueRef(row, c));
 }
 
 QString triggerSql(const Tracked &t, const QVector<Column> &columns) {
-    QString inserting, updating, deleting;
+    // The plain columns are put together in one expression per kind of change: one
+    // assignment costs far less than one per column. Text blobs would turn the whole
+    // text into a blob, so they go to their own part.
+    QStringList inserted, updated, deleted;
+    QString insertingBlobs, updatingBlobs, deletingBlobs;
     for (const Column &c : columns) {
-        // Text blobs would turn the whole record into a blob: they go to their own part.
-        const QString target = c.blob ? QStringLiteral("B") : QStringLiteral("C");
-        const QString start = c.blob ? QStringLiteral("COALESCE(B, '')") : QStringLiteral("C");
         const QString name = QStringLiteral("'%1' || US").arg(c.name);
-        inserting += QStringLiteral("    IF (NEW.%1 IS NOT NULL) THEN %2 = %3 || %4 || US || %5 || RS;\n")
-                         .arg(c.name, target, start, name, valueText(QStringLiteral("NEW"), c));
-        updating +=
-            QStringLiteral(
-                "    IF (OLD.%1 IS DISTINCT FROM NEW.%1) THEN %2 = %3 || %4 || %5 || US || %6 || RS;\n")
-                .arg(c.name, target, start, name, valueText(QStringLiteral("OLD"), c),
-                     valueText(QStringLiteral("NEW"), c));
-        deleting += QStringLiteral("    IF (OLD.%1 IS NOT NULL) THEN %2 = %3 || %4 || %5 || US || RS;\n")
-                        .arg(c.name, target, start, name, valueText(QStringLiteral("OLD"), c));
+        if (c.blob) {
+            insertingBlobs +=
+                QStringLiteral(
+                    "    IF (NEW.%1 IS NOT NULL) THEN B = COALESCE(B, '') || %2 || US || %3 || RS;\n")
+                    .arg(c.name, name, valueText(QStringLiteral("NEW"), c));
+            updatingBlobs +=
+                QStringLiteral(
+                    "    IF (OLD.%1 IS DISTINCT FROM NEW.%1) THEN B = COALESCE(B, '') || %2 || %3 || "
+                    "US || %4 || RS;\n")
+                    .arg(c.name, name, valueText(QStringLiteral("OLD"), c),
+                         valueText(QStringLiteral("NEW"), c));
+            deletingBlobs +=
+                QStringLiteral(
+                    "    IF (OLD.%1 IS NOT NULL) THEN B = COALESCE(B, '') || %2 || %3 || US || RS;\n")
+                    .arg(c.name, name, valueText(QStringLiteral("OLD"), c));
+            continue;
+        }
+        inserted << QStringLiteral("COALESCE(%1 || US || '=' || %2 || RS, '')")
+                        .arg(name, valueRef(QStringLiteral("NEW"), c));
+        updated << QStringLiteral("IIF(OLD.%1 IS DISTINCT FROM NEW.%1, %2 || %3 || US || %4 || RS, '')")
+                       .arg(c.name, name, valueText(QStringLiteral("OLD"), c),
+                            valueText(QStringLiteral("NEW"), c));
+        deleted << QStringLiteral("COALESCE(%1 || '=' || %2 || US || RS, '')")
+                       .arg(name, valueRef(QStringLiteral("OLD"), c));
     }
+    const QString joiner = QStringLiteral("\n      || ");
+    const QString inserting = QStringLiteral("    C = %1;\n").arg(inserted.join(joiner)) + insertingBlobs;
+    const QString updating = QStringLiteral("    C = %1;\n").arg(updated.join(joiner)) + updatingBlobs;
+    const QString deleting = QStringLiteral("    C = %1;\n").arg(deleted.join(joiner)) + deletingBlobs;
     const QString account = t.account.isEmpty()
                                 ? QStringLiteral("NULL")
                                 : QStringLiteral("IIF(DELETING, OLD.%1, NEW.%1)").arg(t.account);
@@ -92,7 +116,7 @@ QString triggerSql(const Tracked &t, const QVector<Column> &columns) {
                                           "IIF(INSERTING, 'I', IIF(UPDATING, 'U', 'D'))")
                                .arg(t.table, t.key, account);
     const QString insert = QStringLiteral("INSERT INTO CHANGE_LOG (ID, CHANGED_AT, USER_NAME, TABLE_NAME, "
-                                          "ROW_KEY, ACCOUNT_ID, KIND, CHANGES) VALUES (%1, %2)");
+                                          "ROW_KEY, ACCOUNT_ID, KIND, %2) VALUES (%1, %3)");
     return QStringLiteral("CREATE OR ALTER TRIGGER %1_HISTORY FOR %1 ACTIVE AFTER INSERT OR UPDATE OR "
                           "DELETE POSITION 32000\n"
                           "AS\n"
@@ -109,8 +133,9 @@ QString triggerSql(const Tracked &t, const QVector<Column> &columns) {
                           "    IF (C = '' AND B IS NULL) THEN EXIT;\n  END\n"
                           "  ELSE\n  BEGIN\n%4  END\n"
                           "  IF (B IS NULL) THEN\n    %5;\n  ELSE\n    %6;\nEND")
-        .arg(t.table, inserting, updating, deleting, insert.arg(values, QStringLiteral(":C")),
-             insert.arg(values, QStringLiteral(":C || :B")));
+        .arg(t.table, inserting, updating, deleting,
+             insert.arg(values, QStringLiteral("CHANGES"), QStringLiteral(":C")),
+             insert.arg(values, QStringLiteral("LONG_CHANGES"), QStringLiteral(":C || :B")));
 }
 
 std::optional<QString> installedVersion(fb::Connection &db, fb::Transaction &tr, bool &tableExists) {
@@ -138,12 +163,15 @@ void install(fb::Connection &db, bool tableExists) {
                  "  ROW_KEY INTEGER,"
                  "  ACCOUNT_ID INTEGER,"
                  "  KIND CHAR(1) NOT NULL,"
-                 "  CHANGES BLOB SUB_TYPE TEXT CHARACTER SET UTF8,"
+                 // Most changes fit a string, which costs far less to write than a blob;
+                 // those with notes (text blobs) go to LONG_CHANGES instead.
+                 "  CHANGES VARCHAR(8191) CHARACTER SET UTF8,"
+                 "  LONG_CHANGES BLOB SUB_TYPE TEXT CHARACTER SET UTF8,"
                  "  CONSTRAINT PK_CHANGE_LOG PRIMARY KEY (ID))",
+                 // No index beyond the key: every write of the program pays for each
+                 // one at its commit. Keys grow with time, so a period is found as a
+                 // range of keys (firstLogAt).
                  "CREATE SEQUENCE GEN_CHANGE_LOG_ID",
-                 // The window lists a period, newest first, or one account's changes.
-                 "CREATE DESCENDING INDEX IX_CHANGE_LOG_AT ON CHANGE_LOG (CHANGED_AT)",
-                 "CREATE INDEX IX_CHANGE_LOG_ACCOUNT ON CHANGE_LOG (ACCOUNT_ID)",
              })
             db.executeImmediate(QString::fromLatin1(ddl), tr);
         tr.commit();
@@ -211,6 +239,32 @@ void ensureInstalled(fb::Connection &db) {
     }
 }
 
+qint64 firstLogAt(fb::Connection &db, fb::Transaction &tr, const QDateTime &at) {
+    auto bounds = db.statement(QStringLiteral("select min(ID), max(ID) from CHANGE_LOG"), tr);
+    bounds->execute(tr);
+    if (bounds->value(0).isNull())
+        return 0;
+    qint64 low = bounds->value(0).toLongLong();
+    qint64 high = bounds->value(1).toLongLong() + 1;
+    auto probe = db.statement(
+        QStringLiteral("select first 1 ID, CHANGED_AT from CHANGE_LOG where ID >= ? order by ID"), tr);
+    // Binary search over the key for the first row at or after the moment.
+    while (low < high) {
+        const qint64 middle = low + (high - low) / 2;
+        probe->setParam(0, middle);
+        probe->open(tr);
+        const bool found = probe->fetch();
+        const qint64 id = found ? probe->value(0).toLongLong() : high;
+        const bool before = found && probe->value(1).toDateTime() < at;
+        probe->closeCursor();
+        if (before)
+            low = id + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
 void setProgramUser(fb::Connection &db, fb::Transaction &tr, const QString &user) {
     auto st = db.statement(QStringLiteral("select rdb$set_context('USER_SESSION', 'LACTORA_USER', ?) "
                                           "from rdb$database"),
@@ -236,9 +290,10 @@ QVector<ColumnChange> parseChanges(const QString &text) {
 }
 
 void restoreDeleted(fb::Connection &db, fb::Transaction &tr, qint64 logId) {
-    auto entry = db.statement(QStringLiteral("select TABLE_NAME, ROW_KEY, ACCOUNT_ID, KIND, CHANGES "
-                                             "from CHANGE_LOG where ID = ?"),
-                              tr);
+    auto entry =
+        db.statement(QStringLiteral("select TABLE_NAME, ROW_KEY, ACCOUNT_ID, KIND, CHANGES, LONG_CHANGES "
+                                    "from CHANGE_LOG where ID = ?"),
+                     tr);
     entry->setParam(0, logId);
     entry->open(tr);
     if (!entry->fetch())
@@ -247,7 +302,7 @@ void restoreDeleted(fb::Connection &db, fb::Transaction &tr, qint64 logId) {
     const QVariant key = entry->value(1);
     const QVariant account = entry->value(2);
     const QString kind = entry->value(3).toString().trimmed();
-    const QString text = entry->value(4).toString();
+    const QString text = entry->value(5).isNull() ? entry->value(4).toString() : entry->value(5).toString();
     entry->closeCursor();
     const Tracked *t = trackedTable(table);
     if (kind != QStringLiteral("D") || !t ||
@@ -305,10 +360,11 @@ void restoreDeleted(fb::Connection &db, fb::Transaction &tr, qint64 logId) {
     }
     setRecording(db, tr, true);
     auto log = db.statement(
-        QStringLiteral("insert into CHANGE_LOG (ID, CHANGED_AT, USER_NAME, TABLE_NAME, ROW_KEY, ACCOUNT_ID, "
-                       "KIND, CHANGES) select NEXT VALUE FOR GEN_CHANGE_LOG_ID, CURRENT_TIMESTAMP, "
-                       "COALESCE(RDB$GET_CONTEXT('USER_SESSION', 'LACTORA_USER'), CURRENT_USER), "
-                       "TABLE_NAME, ROW_KEY, ACCOUNT_ID, 'R', CHANGES from CHANGE_LOG where ID = ?"),
+        QStringLiteral(
+            "insert into CHANGE_LOG (ID, CHANGED_AT, USER_NAME, TABLE_NAME, ROW_KEY, ACCOUNT_ID, "
+            "KIND, CHANGES, LONG_CHANGES) select NEXT VALUE FOR GEN_CHANGE_LOG_ID, CURRENT_TIMESTAMP, "
+            "COALESCE(RDB$GET_CONTEXT('USER_SESSION', 'LACTORA_USER'), CURRENT_USER), "
+            "TABLE_NAME, ROW_KEY, ACCOUNT_ID, 'R', CHANGES, LONG_CHANGES from CHANGE_LOG where ID = ?"),
         tr);
     log->setParam(0, logId);
     log->execute(tr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -23,6 +24,10 @@ const QStringList &trackedTables();
 // Creates the log and (re)creates its triggers from the tables' current columns when the
 // database does not have them in this program's version. Cheap when it has: one query.
 void ensureInstalled(fb::Connection &db);
+
+// The first log key written at or after `at` (one past the last when none is): keys
+// grow with time, so a period is a range of keys, found without an index on the time.
+qint64 firstLogAt(fb::Connection &db, fb::Transaction &tr, const QDateTime &at);
 
 // The program user the triggers record for this connection (a session context variable).
 void setProgramUser(fb::Connection &db, fb::Transaction &tr, const QString &user);

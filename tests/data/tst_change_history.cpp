@@ -61,7 +61,9 @@ class TestChangeHistory : public QObject {
             .toString()
             .trimmed();
     }
-    QString changesOf(qint64 id) { return describe(history::parseChanges(logged(id, "CHANGES"))); }
+    QString changesOf(qint64 id) {
+        return describe(history::parseChanges(logged(id, "coalesce(LONG_CHANGES, CHANGES)")));
+    }
 
     void setUp() {
         name = settings::companyDatabaseName(dbs.settings().directory, "COMPANY");
@@ -172,9 +174,9 @@ private slots:
         }
         QCOMPARE(changesOf(changed), updated);
         // An insert shows every value it wrote as new; a delete every value it removed as old.
-        for (const auto &c : history::parseChanges(logged(inserted, "CHANGES")))
+        for (const auto &c : history::parseChanges(logged(inserted, "coalesce(LONG_CHANGES, CHANGES)")))
             QVERIFY2(!c.before && c.after, qPrintable(c.column));
-        for (const auto &c : history::parseChanges(logged(deleted, "CHANGES")))
+        for (const auto &c : history::parseChanges(logged(deleted, "coalesce(LONG_CHANGES, CHANGES)")))
             QVERIFY2(c.before && !c.after, qPrintable(c.column));
     }
 
@@ -226,7 +228,8 @@ private slots:
         QCOMPARE(logged(restore, "KIND"), QString("R"));
         QCOMPARE(logged(restore, "ROW_KEY").toInt(), key);
         QCOMPARE(logged(restore, "USER_NAME"), QString("AYŞE"));
-        QCOMPARE(logged(restore, "CHANGES"), logged(deletion, "CHANGES"));
+        QCOMPARE(logged(restore, "coalesce(LONG_CHANGES, CHANGES)"),
+                 logged(deletion, "coalesce(LONG_CHANGES, CHANGES)"));
         // Once back, it cannot come back twice.
         QVERIFY_THROWS_EXCEPTION(Error, history::restoreDeleted(conn, *tx, deletion));
         // Later writes are recorded again.
@@ -265,6 +268,41 @@ private slots:
                  QString("Yalnız silinmiş alış, tahsilat, satış ve ödemeler geri alınabilir."));
         QCOMPARE(message(999999), QString("Bu değişiklik kaydı bulunamadı."));
         QVERIFY(sql->scalar("select count(*) from ALIS where ID = 701").toInt() == 0);
+    }
+
+    // A period is a range of keys; found by halving, whatever the number of rows.
+    void periodIsARangeOfKeys() {
+        test::TestDatabases other;
+        const QString db = settings::companyDatabaseName(other.settings().directory, "KEYS");
+        other.createCompany("KEYS");
+        fb::Connection c;
+        c.open(db, other.settings().user, other.settings().password);
+        fb::Transaction t(c);
+        QCOMPARE(history::firstLogAt(c, t, QDateTime(QDate(2026, 1, 1), QTime(0, 0))), qint64(0));
+        test::Sql s(c, t);
+        // Keys 1000..1999, one minute apart from 2026-12-01 00:00, two rows per minute near the end.
+        s.exec("delete from CHANGE_LOG");
+        s.exec("insert into CHANGE_LOG (ID, CHANGED_AT, TABLE_NAME, KIND) select first 1000 "
+               "999 + row_number() over (), dateadd(minute, (row_number() over ()) - 1 - "
+               "iif(row_number() over () > 900, (row_number() over () - 900) / 2, 0), "
+               "timestamp '2026-12-01 00:00:00'), 'ALIS', 'I' from rdb$types a cross join rdb$types b");
+        const auto firstAt = [&](const char *at) {
+            return history::firstLogAt(c, t, QDateTime::fromString(at, "yyyy-MM-dd HH:mm:ss"));
+        };
+        QCOMPARE(firstAt("2026-11-30 23:59:59"), qint64(1000));
+        QCOMPARE(firstAt("2026-12-01 00:00:00"), qint64(1000));
+        QCOMPARE(firstAt("2026-12-01 00:00:01"), qint64(1001));
+        QCOMPARE(firstAt("2026-12-01 01:40:00"), qint64(1100));
+        for (const char *at : {"2026-12-01 15:00:00", "2026-12-01 15:20:30", "2026-12-01 15:40:00"}) {
+            const qint64 first = firstAt(at);
+            const QString sql =
+                QString("select count(*) from CHANGE_LOG where CHANGED_AT < '%1' and ID >= %2 "
+                        "or CHANGED_AT >= '%1' and ID < %2")
+                    .arg(at)
+                    .arg(first);
+            QCOMPARE(s.scalar(sql).toInt(), 0);
+        }
+        QCOMPARE(firstAt("2027-01-01 00:00:00"), qint64(2000));
     }
 
     // A database made before the history existed gets it when the program opens it; one of
