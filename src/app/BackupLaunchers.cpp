@@ -30,8 +30,10 @@ QString native(const QString &path) {
 void backupNow(TFRMANAFORM &main) {
     AppContext &context = main.context();
     const backup::Policy policy = backup::readPolicy(context.programDir);
-    const QString folder = ui::FileDialog::folder(&main, QStringLiteral("Yedeğin Yazılacağı Klasör"),
-                                                  backup::folderOf(context.programDir, policy));
+    // The usual folder is offered ready to choose, even before the first backup made it.
+    const QString usual = backup::folderOf(context.programDir, policy);
+    QDir().mkpath(usual);
+    const QString folder = ui::FileDialog::folder(&main, QStringLiteral("Yedeğin Yazılacağı Klasör"), usual);
     if (folder.isEmpty())
         return;
     QString path;
