@@ -2,6 +2,7 @@
 
 #include "Error.h"
 #include "Fb.h"
+#include "FbCall.h"
 #include "Settings.h"
 #include "TFrm_DataModule_Firma.h"
 
@@ -14,29 +15,12 @@ using namespace Firebird;
 
 namespace lactora::companydb {
 
+using fb::call;
+using fb::master;
+
 namespace {
 
 constexpr int kMaxAttempts = 100;
-
-IMaster *master() {
-    static IMaster *m = fb_get_master_interface();
-    return m;
-}
-
-// Runs calls of the services API; an error of the client or the server becomes an Error.
-template <typename F> auto call(F &&f) {
-    ThrowStatusWrapper status(master()->getStatus());
-    try {
-        auto r = f(&status);
-        status.dispose();
-        return r;
-    } catch (const FbException &e) {
-        char buf[2048];
-        master()->getUtilInterface()->formatStatus(buf, sizeof buf, e.getStatus());
-        status.dispose();
-        throw Error(QString::fromUtf8(buf).trimmed());
-    }
-}
 
 unsigned readLength(const unsigned char *p) {
     return p[0] | (p[1] << 8);

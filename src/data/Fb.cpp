@@ -1,5 +1,7 @@
 #include "Fb.h"
 
+#include "FbCall.h"
+
 #include "Decimal.h"
 #include "NamedParams.h"
 
@@ -16,12 +18,12 @@ using namespace Firebird;
 
 namespace lactora::fb {
 
-namespace {
-
 IMaster *master() {
     static IMaster *m = fb_get_master_interface();
     return m;
 }
+
+namespace {
 
 QString statusText(const IStatus *status) {
     char buf[2048];
@@ -63,36 +65,6 @@ std::vector<StatusEntry> statusEntries(const ISC_STATUS *v) {
     return out;
 }
 
-[[noreturn]] void throwStatus(const IStatus *status) {
-    const ISC_STATUS *v = const_cast<IStatus *>(status)->getErrors();
-    FB_SQLSTATE_STRING state{};
-    fb_sqlstate(state, v);
-    throw DbError(statusEntries(v), QString::fromLatin1(state), statusText(status));
-}
-
-// Runs a client call and turns its status into a DbError.
-template <typename F> auto call(F &&f) {
-    // The engine of Firebird 3.0.11 repeats an fstat() of its shared memory files for as long
-    // as errno reads EINTR, whatever fstat() returned: an errno left behind by a signal that
-    // interrupted an earlier system call of this thread (the event loop's poll) would make
-    // the next attach or detach spin for ever.
-    errno = 0;
-    ThrowStatusWrapper status(master()->getStatus());
-    try {
-        if constexpr (std::is_void_v<decltype(f(&status))>) {
-            f(&status);
-            status.dispose();
-        } else {
-            auto r = f(&status);
-            status.dispose();
-            return r;
-        }
-    } catch (const FbException &e) {
-        status.dispose();
-        throwStatus(e.getStatus());
-    }
-}
-
 const QDate kBaseDate(1858, 11, 17);
 
 QByteArray dpbFor(const QString &user, const QString &password, bool create) {
@@ -115,6 +87,13 @@ QByteArray dpbFor(const QString &user, const QString &password, bool create) {
 constexpr unsigned kTypeMask = ~1u;
 
 } // namespace
+
+void throwStatus(const IStatus *status) {
+    const ISC_STATUS *v = const_cast<IStatus *>(status)->getErrors();
+    FB_SQLSTATE_STRING state{};
+    fb_sqlstate(state, v);
+    throw DbError(statusEntries(v), QString::fromLatin1(state), statusText(status));
+}
 
 // ---------------------------------------------------------------- DbError
 

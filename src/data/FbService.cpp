@@ -1,6 +1,7 @@
 #include "FbService.h"
 
 #include "Fb.h"
+#include "FbCall.h"
 #include "Settings.h"
 
 #include <QIODevice>
@@ -12,35 +13,6 @@ using namespace Firebird;
 namespace lactora::fb {
 
 namespace {
-
-IMaster *master() {
-    static IMaster *m = fb_get_master_interface();
-    return m;
-}
-
-// Runs client calls; an error of the engine becomes an fb::Error whose details are the
-// engine's own words.
-template <typename F> auto call(F &&f) {
-    // See Fb.cpp: a stale EINTR in errno makes the engine of 3.0.11 spin on attach.
-    errno = 0;
-    ThrowStatusWrapper status(master()->getStatus());
-    try {
-        if constexpr (std::is_void_v<decltype(f(&status))>) {
-            f(&status);
-            status.dispose();
-        } else {
-            auto r = f(&status);
-            status.dispose();
-            return r;
-        }
-    } catch (const FbException &e) {
-        char buf[2048];
-        master()->getUtilInterface()->formatStatus(buf, sizeof buf, e.getStatus());
-        status.dispose();
-        throw Error(QStringLiteral("Veri tabanı hizmeti işlemi tamamlayamadı."),
-                    QString::fromUtf8(buf).trimmed());
-    }
-}
 
 void appendLength2(QByteArray &out, qsizetype n) {
     out.append(char(n & 0xff));
