@@ -8,10 +8,15 @@
 #include "ProgramDriver.h"
 #include "TFRMANAFORM.h"
 #include "TFrm_DataModule.h"
+#include "TFrm_DataModule_Rapor.h"
 #include "WindowTest.h"
+#include "reportengine/PreviewDialog.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace lactora;
@@ -42,6 +47,10 @@ private slots:
     void initTestCase() {
         test::answerBoxes(QMessageBox::No);
         driver = std::make_unique<ProgramDriver>();
+        // The history's template beside the program, as an installation has it.
+        QDir(driver->programDir()).mkpath("Rapor");
+        QVERIFY(QFile::copy(LACTORA_SOURCE_DIR "/templates/Degisiklik_Gecmisi.fr3",
+                            QDir(driver->programDir()).filePath("Rapor/Degisiklik_Gecmisi.fr3")));
         main = driver->start();
         QVERIFY(main);
         QVERIFY(driver->selectBusyAccount());
@@ -106,6 +115,28 @@ private slots:
                 QStringList({QString("%1 numaralı silinmiş hareket geri getirilecek. Emin misiniz?").arg(id),
                              "Hareket geri alındı."}));
             QCOMPARE(history->cellText(0, "ISLEM"), QString("Geri Alma"));
+
+            // "Yazdır" prints what the window lists.
+            QString printed;
+            driver->onNextWindow("PreviewDialog", [&](QDialog *p) {
+                auto *preview = qobject_cast<rpt::PreviewDialog *>(p);
+                QVERIFY(preview);
+                QTRY_VERIFY_WITH_TIMEOUT(preview->isComplete(), 60000);
+                QTemporaryDir out;
+                QString error;
+                QVERIFY2(main->context().rapor->frxReport1.exportTo(rpt::ExportFormat::Text,
+                                                                    out.filePath("g.txt"), &error),
+                         qPrintable(error));
+                QFile f(out.filePath("g.txt"));
+                QVERIFY(f.open(QIODevice::ReadOnly));
+                printed = QString::fromUtf8(f.readAll());
+                preview->reject();
+            });
+            QTest::mouseClick(w->findChild<QPushButton *>("btnYazdir"), Qt::LeftButton);
+            QVERIFY(printed.contains("DEĞİŞİKLİK GEÇMİŞİ"));
+            QVERIFY(printed.contains("Geri Alma"));
+            QVERIFY(printed.contains("Silme"));
+            QVERIFY(printed.contains(QString("Kayıt sayısı: %1").arg(history->visibleRowCount())));
             QTest::keyClick(w, Qt::Key_Escape);
         });
         driver->choose(driver->button("Tanımlar"), "Değişiklik Geçmişi");
