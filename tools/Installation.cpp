@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <ibase.h>
 
 namespace lactora {
 
@@ -78,6 +79,13 @@ int addCompany(fb::Connection &registry, const QString &code, const QString &tit
     return id;
 }
 
+namespace {
+bool refusesEveryDatabase(const fb::DbError &e) {
+    return e.kind() == fb::DbErrorKind::ServerUnreachable || e.kind() == fb::DbErrorKind::ConnectionLost ||
+           e.hasCode(isc_login);
+}
+} // namespace
+
 bool databaseExists(const QString &name, const QString &user, const QString &password) {
     if (!settings::isServerPath(name))
         return QFileInfo::exists(name);
@@ -85,6 +93,11 @@ bool databaseExists(const QString &name, const QString &user, const QString &pas
         fb::Connection c;
         c.open(name, user, password);
         return true;
+    } catch (const fb::DbError &e) {
+        // Only an answer about this database means that it is not there.
+        if (refusesEveryDatabase(e))
+            throw;
+        return false;
     } catch (const fb::Error &) {
         return false;
     }
@@ -103,7 +116,8 @@ bool userExists(const QString &registry, const QString &dbUser, const QString &d
 
 } // namespace installation
 
-InstallReport install(const InstallOptions &o, const std::function<void(const QString &)> &progress) {
+namespace {
+InstallReport installAll(const InstallOptions &o, const std::function<void(const QString &)> &progress) {
     auto say = [&](const QString &s) {
         if (progress)
             progress(s);
@@ -201,6 +215,35 @@ InstallReport install(const InstallOptions &o, const std::function<void(const QS
         }
     }
     return report;
+}
+
+QString serverHost(const QString &dbDir) {
+    return dbDir.left(dbDir.indexOf(u':'));
+}
+} // namespace
+
+InstallReport install(const InstallOptions &o, const std::function<void(const QString &)> &progress) {
+    try {
+        return installAll(o, progress);
+    } catch (const fb::DbError &e) {
+        // The server's refusals that concern no database in particular, in words that say
+        // what to check.
+        if (!settings::isServerPath(o.dbDir))
+            throw;
+        if (e.kind() == fb::DbErrorKind::ServerUnreachable)
+            throw Error(
+                QStringLiteral("Veri tabanı sunucusuna (%1) bağlanılamadı. Sunucu çalışıyor mu, adı ve "
+                               "kapı numarası doğru mu, ağ bağlantıya izin veriyor mu?")
+                    .arg(serverHost(o.dbDir)),
+                e.details());
+        if (e.hasCode(isc_login))
+            throw Error(
+                QStringLiteral("Veri tabanı sunucusu (%1) %2 hesabını kabul etmedi: kullanıcı adı ya da "
+                               "şifre yanlış.")
+                    .arg(serverHost(o.dbDir), o.dbUser),
+                e.details());
+        throw;
+    }
 }
 
 } // namespace lactora

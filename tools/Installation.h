@@ -17,6 +17,7 @@ struct InstallOptions {
     QString user;
     QString password;
     bool demo = false;
+    // The database account; on a server, one of its users that may create databases.
     QString dbUser = QStringLiteral("SYSDBA");
     QString dbPassword = QStringLiteral("pinewoods");
 };
@@ -35,7 +36,8 @@ struct InstallReport {
 // Creates what an installation needs: the registry with its first user, the template
 // company database with its definitions row, Db_Ayar.ini and, on request, a demo
 // company. Nothing that exists is replaced; each such file is reported in the result.
-// Throws lactora::Error on failure.
+// Throws lactora::Error on failure; a server that cannot be reached or refuses the account
+// is told as such.
 InstallReport install(const InstallOptions &options,
                       const std::function<void(const QString &)> &progress = {});
 
@@ -51,7 +53,7 @@ int addCompany(fb::Connection &registry, const QString &code, const QString &tit
 bool userExists(const QString &registry, const QString &dbUser, const QString &dbPassword,
                 const QString &name);
 // Whether a database of that name exists: a local file, or on a server a database that
-// can be attached.
+// can be attached. A server that cannot be reached or refuses the account is an error.
 bool databaseExists(const QString &name, const QString &user, const QString &password);
 } // namespace installation
 

@@ -1,5 +1,7 @@
 // Creates an installation: registry, template company database, settings file and, on
-// request, a demo company. The first user's password is read from standard input.
+// request, a demo company. The first user's password is read from standard input; the
+// password of a server's account from the next line of it or from a file, never from the
+// command line, where other users of the machine can read it.
 #include "Error.h"
 #include "Installation.h"
 #include "Settings.h"
@@ -7,6 +9,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTextStream>
 #include <cstdio>
 #include <iostream>
@@ -32,6 +35,33 @@ QString userNotCreated(const lactora::InstallOptions &o, const lactora::InstallR
     }
     return text;
 }
+// One line of standard input, without its line end; false at the end of the input.
+bool readLine(QString &out) {
+    std::string line;
+    if (!std::getline(std::cin, line))
+        return false;
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.pop_back();
+    out = QString::fromStdString(line);
+    return true;
+}
+
+// The first line of a password file; throws lactora::Error when it cannot be read.
+QString readPasswordFile(const QString &path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw lactora::Error(QStringLiteral("Şifre dosyası okunamadı: %1 (%2)")
+                                 .arg(QDir::toNativeSeparators(path), f.errorString()));
+    QByteArray line = f.readLine();
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    return QString::fromUtf8(line);
+}
+
+int usageError(const QString &text) {
+    std::fprintf(stderr, "Hata: %s\n", text.toUtf8().constData());
+    return 2;
+}
 } // namespace
 
 int main(int argc, char **argv) {
@@ -40,7 +70,7 @@ int main(int argc, char **argv) {
     QCommandLineParser p;
     p.setApplicationDescription(
         QStringLiteral("Keta Lactora kurulumu: veri tabanlarını ve ayar dosyasını oluşturur. "
-                       "İlk kullanıcının şifresi standart girişten okunur."));
+                       "İlk kullanıcının şifresi standart girişin ilk satırından okunur."));
     p.addHelpOption();
     QCommandLineOption programDir(QStringLiteral("program-dir"), QStringLiteral("Programın dizini."),
                                   QStringLiteral("DIR"));
@@ -49,16 +79,37 @@ int main(int argc, char **argv) {
     QCommandLineOption user(QStringLiteral("user"), QStringLiteral("İlk kullanıcının adı."),
                             QStringLiteral("NAME"));
     QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Örnek verili bir şirket de oluşturur."));
-    p.addOptions({programDir, dbDir, user, demo});
+    QCommandLineOption dbUser(QStringLiteral("db-user"),
+                              QStringLiteral("Veri tabanı sunucusundaki hesabın adı (verilmezse SYSDBA)."),
+                              QStringLiteral("NAME"));
+    QCommandLineOption dbPasswordStdin(
+        QStringLiteral("db-password-stdin"),
+        QStringLiteral("Sunucu hesabının şifresi standart girişin ikinci satırından okunur."));
+    QCommandLineOption dbPasswordFile(
+        QStringLiteral("db-password-file"),
+        QStringLiteral("Sunucu hesabının şifresi bu dosyanın ilk satırından okunur."),
+        QStringLiteral("PATH"));
+    // Only to refuse it with a word on what to use instead.
+    QCommandLineOption dbPasswordArgument(QStringLiteral("db-password"), QString(),
+                                          QStringLiteral("PASSWORD"));
+    dbPasswordArgument.setFlags(QCommandLineOption::HiddenFromHelp);
+    p.addOptions(
+        {programDir, dbDir, user, demo, dbUser, dbPasswordStdin, dbPasswordFile, dbPasswordArgument});
     p.process(app);
+    if (p.isSet(dbPasswordArgument))
+        return usageError(QStringLiteral("Şifre komut satırında verilmez: makinedeki herkes görebilir. "
+                                         "--db-password-stdin ya da --db-password-file kullanınız."));
     if (!p.isSet(programDir) || !p.isSet(dbDir) || !p.isSet(user)) {
         std::fprintf(stderr, "%s\n", qPrintable(p.helpText()));
         return 2;
     }
-    std::string line;
-    std::getline(std::cin, line);
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-        line.pop_back();
+    if (p.isSet(dbPasswordStdin) && p.isSet(dbPasswordFile))
+        return usageError(
+            QStringLiteral("--db-password-stdin ile --db-password-file birlikte verilemez; birini seçiniz."));
+    const bool hasDbPassword = p.isSet(dbPasswordStdin) || p.isSet(dbPasswordFile);
+    if (p.isSet(dbUser) && !hasDbPassword)
+        return usageError(QStringLiteral("--db-user ile hesabın şifresi de verilmeli: --db-password-stdin ya "
+                                         "da --db-password-file."));
 
     lactora::InstallOptions o;
     o.programDir = QDir(p.value(programDir)).absolutePath();
@@ -66,8 +117,24 @@ int main(int argc, char **argv) {
     if (!o.dbDir.contains(u':') || o.dbDir.startsWith(u'/'))
         o.dbDir = QDir(o.dbDir).absolutePath();
     o.user = p.value(user);
-    o.password = QString::fromStdString(line);
+    readLine(o.password);
     o.demo = p.isSet(demo);
+    if (p.isSet(dbUser))
+        o.dbUser = p.value(dbUser);
+    if (hasDbPassword) {
+        try {
+            if (p.isSet(dbPasswordFile))
+                o.dbPassword = readPasswordFile(p.value(dbPasswordFile));
+            else if (!readLine(o.dbPassword))
+                o.dbPassword.clear();
+        } catch (const lactora::Error &e) {
+            return usageError(e.message());
+        }
+        if (o.dbPassword.isEmpty())
+            return usageError(QStringLiteral("Sunucu hesabının şifresi boş olamaz."));
+        if (o.dbUser.isEmpty())
+            return usageError(QStringLiteral("Sunucu hesabının adı boş olamaz."));
+    }
     QTextStream out(stdout);
     try {
         const lactora::InstallReport report =

@@ -5,6 +5,7 @@
 #include "RememberedPassword.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <functional>
 
@@ -88,9 +89,29 @@ void writeDatabaseSettings(const QString &programDir, const DatabaseSettings &s)
         ini.setValue(kDbSection, kDbUserKey, s.user);
     if (s.password != DatabaseSettings().password)
         ini.setValue(kDbSection, kDbPasswordKey, s.password);
-    if (!ini.save(dbSettingsPath(programDir)))
-        throw Error(QStringLiteral("Ayar dosyası yazılamadı: %1 (%2)")
-                        .arg(QDir::toNativeSeparators(dbSettingsPath(programDir)), ini.errorString()));
+    const QString path = dbSettingsPath(programDir);
+    auto failed = [&](const QString &reason) {
+        return Error(
+            QStringLiteral("Ayar dosyası yazılamadı: %1 (%2)").arg(QDir::toNativeSeparators(path), reason));
+    };
+    // A file with the server's password is the owner's only, before the password is in it:
+    // the file is written by replacing it, and the replacement keeps the old file's mode.
+    const bool holdsPassword = ini.contains(kDbSection, kDbPasswordKey);
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (holdsPassword) {
+        QFile f(path);
+        if (!f.exists() && !f.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
+            throw failed(f.errorString());
+        f.close();
+        if (!f.setPermissions(ownerOnly))
+            throw failed(f.errorString());
+    }
+    if (!ini.save(path))
+        throw failed(ini.errorString());
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (holdsPassword && (QFile::permissions(path) & others) && !QFile::setPermissions(path, ownerOnly))
+        throw failed(QStringLiteral("dosya yalnız sahibine açık yapılamadı"));
 }
 
 bool isServerPath(const QString &directory) {

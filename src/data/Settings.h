@@ -31,7 +31,8 @@ QString loginSettingsPath(const QString &programDir);
 // Reads Db_Ayar.ini; throws lactora::Error with a clear message when the file is missing
 // or unreadable, or names no database directory.
 DatabaseSettings readDatabaseSettings(const QString &programDir);
-// Written by the installation tool only; the program never writes this file.
+// Written by the installation tool only; the program never writes this file. When it holds
+// a password it is readable and writable by its owner only.
 void writeDatabaseSettings(const QString &programDir, const DatabaseSettings &s);
 
 // "host:/path" or "host/port:/path", but not a drive letter "C:\...".

@@ -22,6 +22,31 @@ class TestSetup : public QObject {
         fb::Transaction t(c);
         return test::Sql(c, t).scalar(sql);
     }
+    QString tool() const {
+        return QDir(QCoreApplication::applicationDirPath()).filePath("../bin/lactora-setup");
+    }
+    // Runs the tool with `input` on its standard input.
+    static bool runTool(QProcess &p, const QString &tool, const QStringList &args, const QByteArray &input) {
+        p.start(tool, args);
+        if (!p.waitForStarted())
+            return false;
+        p.write(input);
+        p.closeWriteChannel();
+        return p.waitForFinished(120000);
+    }
+    // A fresh database directory: on the server one its administrator made, with the
+    // template's directory, writable by the server. Empty when it could not be made.
+    QString freshDbDir(const QString &name) {
+        if (!dbs.serverMode())
+            return QDir(dbs.localDir()).filePath(name);
+        const QString dir = dbs.settings().directory + '/' + name;
+        const QString local = dir.section(u':', 1);
+        if (!QDir().mkpath(local + "/Bos_Data"))
+            return {};
+        QFile::setPermissions(local, QFileDevice::Permissions(0x7777));
+        QFile::setPermissions(local + "/Bos_Data", QFileDevice::Permissions(0x7777));
+        return dir;
+    }
     InstallOptions options(const QString &prog) {
         InstallOptions o;
         o.programDir = QDir(dbs.localDir()).filePath(prog);
@@ -187,6 +212,123 @@ private slots:
         QCOMPARE(scalar(registry, "select count(*) from KULLANICI").toInt(), 1);
         QCOMPARE(scalar(registry, "select SIFRE from KULLANICI where KULLANICI_ADI = 'ali'").toString(),
                  hashBefore);
+    }
+
+    // The embedded engine takes any password: there the tool's reading is what is checked,
+    // on a server the account's own password has to reach it.
+    void toolTakesTheServerAccountPassword_data() {
+        QTest::addColumn<bool>("fromFile");
+        QTest::newRow("standard input") << false;
+        QTest::newRow("file") << true;
+    }
+    void toolTakesTheServerAccountPassword() {
+        QFETCH(bool, fromFile);
+        const QString row = fromFile ? "file" : "stdin";
+        const QString dbPassword = dbs.serverMode() ? dbs.settings().password : QString("Sunucu Şifresi 7");
+        const QString prog = QDir(dbs.localDir()).filePath("accountprog-" + row);
+        const QString data = freshDbDir("accountdata-" + row);
+        QVERIFY(!data.isEmpty());
+        QStringList args{"--program-dir", prog,  "--db-dir",  data,
+                         "--user",        "ali", "--db-user", dbs.settings().user};
+        QByteArray input = "Parola9\n";
+        if (fromFile) {
+            const QString file = QDir(dbs.localDir()).filePath("db-password");
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(dbPassword.toUtf8() + "\n");
+            f.close();
+            args << "--db-password-file" << file;
+        } else {
+            args << "--db-password-stdin";
+            input += dbPassword.toUtf8() + "\n";
+        }
+        QProcess p;
+        QVERIFY(runTool(p, tool(), args, input));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+
+        // The file keeps its keys, the program reads the account back, and only its owner can.
+        const QString ini = settings::dbSettingsPath(prog);
+        const DatabaseSettings s = settings::readDatabaseSettings(prog);
+        QCOMPARE(s.directory, data);
+        QCOMPARE(s.user, dbs.settings().user);
+        QCOMPARE(s.password, dbPassword);
+        QFile raw(ini);
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(raw.readAll()).contains("SIFRE=" + dbPassword + "\n"));
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(QFile::permissions(ini) &
+                     (others | QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+        const QString hash =
+            scalar(settings::registryDatabaseName(s.directory), "select SIFRE from KULLANICI").toString();
+        QVERIFY(verifyPassword(hash, "Parola9"));
+        QCOMPARE(scalar(settings::templateDatabaseName(s.directory), "select count(*) from TANIMLAR").toInt(),
+                 1);
+    }
+
+    void toolRefusesThePasswordOnTheCommandLine_data() {
+        QTest::addColumn<QStringList>("option");
+        QTest::newRow("separate value") << QStringList{"--db-password", "Açık Şifre"};
+        QTest::newRow("joined value") << QStringList{"--db-password=Açık Şifre"};
+    }
+    void toolRefusesThePasswordOnTheCommandLine() {
+        QFETCH(QStringList, option);
+        const QString prog = QDir(dbs.localDir()).filePath("openprog");
+        const QString data = QDir(dbs.localDir()).filePath("opendata");
+        QProcess p;
+        QVERIFY(runTool(
+            p, tool(),
+            QStringList{"--program-dir", prog, "--db-dir", data, "--user", "ali", "--db-user", "SYSDBA"} +
+                option,
+            "Parola9\n"));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitCode(), 2);
+        QVERIFY2(err.contains("Şifre komut satırında verilmez"), qPrintable(err));
+        QVERIFY2(!err.contains("Açık Şifre"), qPrintable(err));
+        QVERIFY(!QFileInfo::exists(prog));
+        QVERIFY(!QFileInfo::exists(data));
+    }
+
+    void toolSaysWhenTheServerCannotBeReached() {
+        // Nothing listens on port 1 of this machine.
+        const QString prog = QDir(dbs.localDir()).filePath("unreachableprog");
+        QProcess p;
+        QVERIFY(runTool(p, tool(),
+                        {"--program-dir", prog, "--db-dir", "127.0.0.1/1:/tmp/lactora-nowhere", "--user",
+                         "ali", "--db-user", "SYSDBA", "--db-password-stdin"},
+                        "Parola9\nSunucu Şifresi 7\n"));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY2(
+            err.startsWith("Hata: Veri tabanı sunucusuna (127.0.0.1/1) bağlanılamadı. Sunucu çalışıyor mu"),
+            qPrintable(err));
+        QVERIFY2(!err.contains("Sunucu Şifresi 7"), qPrintable(err));
+        QVERIFY(!QFileInfo::exists(settings::dbSettingsPath(prog)));
+    }
+
+    void toolSaysWhenTheServerRefusesTheAccount() {
+        if (!dbs.serverMode())
+            QSKIP("the embedded engine takes any password");
+        const QString prog = QDir(dbs.localDir()).filePath("refusedprog");
+        const QString data = freshDbDir("refuseddata");
+        QVERIFY(!data.isEmpty());
+        QProcess p;
+        QVERIFY(runTool(p, tool(),
+                        {"--program-dir", prog, "--db-dir", data, "--user", "ali", "--db-user",
+                         dbs.settings().user, "--db-password-stdin"},
+                        "Parola9\nYanlış Şifre 8\n"));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY2(err.startsWith(QString("Hata: Veri tabanı sunucusu (%1) %2 hesabını kabul etmedi: kullanıcı "
+                                        "adı ya da şifre yanlış.")
+                                    .arg(data.section(u':', 0, 0), dbs.settings().user)),
+                 qPrintable(err));
+        QVERIFY2(!err.contains("Yanlış Şifre 8"), qPrintable(err));
+        QVERIFY(!QFileInfo::exists(settings::dbSettingsPath(prog)));
+        QVERIFY(!installation::databaseExists(settings::registryDatabaseName(data), dbs.settings().user,
+                                              dbs.settings().password));
     }
 };
 
