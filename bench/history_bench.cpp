@@ -29,7 +29,7 @@ double median(QVector<double> v) {
     return v.isEmpty() ? 0 : v[v.size() / 2];
 }
 
-void seed(const QString &name, bool withHistory) {
+void makeCompany(const QString &name, bool withHistory) {
     schema::createCompanyDatabase(name, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
     fb::Connection c;
     c.open(name, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
@@ -66,8 +66,8 @@ int main(int argc, char **argv) {
     const QString with = dir.filePath(QStringLiteral("WITH.FDB"));
     const QString without = dir.filePath(QStringLiteral("WITHOUT.FDB"));
     try {
-        seed(with, true);
-        seed(without, false);
+        makeCompany(with, true);
+        makeCompany(without, false);
     } catch (const fb::DbError &e) {
         out << e.message() << "\n" << e.engineText() << Qt::endl;
         return 1;

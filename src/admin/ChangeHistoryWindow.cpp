@@ -211,9 +211,9 @@ void ChangeHistoryWindow::fillChoices() {
         table_->addItem(tableCaption(t), t);
     account_->addItem(QStringLiteral("Tüm Hesaplar"));
     TFrm_DataModule &dm = *context_.dm;
-    auto st = dm.Database.statement(QStringLiteral("select c.ID, c.UNVANI from CARI_KART c where exists "
-                                                   "(select 1 from CHANGE_LOG l where l.ACCOUNT_ID = c.ID) "
-                                                   "order by c.UNVANI"),
+    // Every account: the log has no index on the account, so asking which accounts it
+    // names would read all of it.
+    auto st = dm.Database.statement(QStringLiteral("select ID, UNVANI from CARI_KART order by UNVANI"),
                                     dm.Transaction);
     st->open(dm.Transaction);
     while (st->fetch())

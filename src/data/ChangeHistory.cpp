@@ -240,7 +240,10 @@ void ensureInstalled(fb::Connection &db) {
 }
 
 qint64 firstLogAt(fb::Connection &db, fb::Transaction &tr, const QDateTime &at) {
-    auto bounds = db.statement(QStringLiteral("select min(ID), max(ID) from CHANGE_LOG"), tr);
+    // The key's ascending index gives the lowest key at once; the generator bounds the
+    // highest (max() would read the whole log).
+    auto bounds =
+        db.statement(QStringLiteral("select min(ID), gen_id(GEN_CHANGE_LOG_ID, 0) from CHANGE_LOG"), tr);
     bounds->execute(tr);
     if (bounds->value(0).isNull())
         return 0;

@@ -286,6 +286,8 @@ private slots:
                "999 + row_number() over (), dateadd(minute, (row_number() over ()) - 1 - "
                "iif(row_number() over () > 900, (row_number() over () - 900) / 2, 0), "
                "timestamp '2026-12-01 00:00:00'), 'ALIS', 'I' from rdb$types a cross join rdb$types b");
+        // As the triggers would have drawn them.
+        s.exec("set generator GEN_CHANGE_LOG_ID to 1999");
         const auto firstAt = [&](const char *at) {
             return history::firstLogAt(c, t, QDateTime::fromString(at, "yyyy-MM-dd HH:mm:ss"));
         };
