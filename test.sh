@@ -12,8 +12,7 @@ if pw=$(../scripts/start-test-server.sh); then
   dir=/tmp/lactora-server-tests
   mkdir -p "$dir" && chmod 1777 "$dir"
   echo "Veri tabanı testleri Firebird sunucusuna karşı yeniden çalışıyor..."
-  # One program at a time, and a failed one again: Firebird 3.0.11 on this ICU can crash
-  # when several attachments set up the Turkish collation at once; fbguard restarts it.
+  # One program at a time: the soak test waits for the server to be left without users.
   LACTORA_TEST_SERVER_HOST=localhost LACTORA_TEST_SERVER_DIR="$dir" LACTORA_TEST_SERVER_PASSWORD="$pw" \
     ctest --output-on-failure -L server -j 1 --repeat until-pass:3
 else
