@@ -1,4 +1,5 @@
 // Datasets, transactions and the conventions of the windows, on a real company database.
+#include "AnotherDesktop.h"
 #include "Conventions.h"
 #include "Dataset.h"
 #include "DatasetModel.h"
@@ -41,6 +42,11 @@ class TestDataset : public QObject {
         fb::Transaction t(c);
         test::Sql(c, t).exec(statement, params);
         t.commit();
+    }
+    // The same from another desktop: a process of its own when the database is on a server.
+    void committedElsewhere(const QString &statement) {
+        test::commitFromAnotherDesktop(settings::companyDatabaseName(dbs.settings().directory, "DS"),
+                                       dbs.settings(), statement);
     }
     QVariant committedScalar(const QString &statement) {
         fb::Connection c;
@@ -413,7 +419,7 @@ private slots:
         alis->setSql({"select * from ALIS where ID = 900"});
         alis->open();
         QCOMPARE(alis->rowCount(), 1);
-        committed(otherWrite);
+        committedElsewhere(otherWrite);
         alis->setValue(field, typed);
         QString said;
         try {
@@ -444,7 +450,7 @@ private slots:
         dm->Tbl_Cari_Kart->open();
         QVERIFY(dm->Tbl_Cari_Kart->locate("ID", 30));
         const int before = dm->Tbl_Cari_Kart->rowCount();
-        committed("delete from CARI_KART where ID = 30");
+        committedElsewhere("delete from CARI_KART where ID = 30");
         QString said;
         try {
             dm->Tbl_Cari_Kart->remove();
@@ -565,8 +571,8 @@ private slots:
         Dataset *list = dm->Tbl_Alis_Liste;
         list->fetchAll();
         QVERIFY(list->locate("ID", 920));
-        committed("delete from ALIS where ID = 920");
-        committed(
+        committedElsewhere("delete from ALIS where ID = 920");
+        committedElsewhere(
             "insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID, TUTAR) values (922, 2, '2024-07-03', 12, 7)");
         QString said;
         try {

@@ -318,7 +318,7 @@ private slots:
         bool closedItself = false;
         test::whenModal<TFrm_Cari_Kart>([&](TFrm_Cari_Kart *card) {
             MessageBox::clearShown();
-            inst->company(otherWrite);
+            inst->companyFromAnotherDesktop(otherWrite);
             typeInto(card, "ADRES_1", "Çarşı Cd. 7");
             QCoreApplication::processEvents();
             closedItself = !card->isVisible();

@@ -1,5 +1,6 @@
 #include "TestInstallation.h"
 
+#include "AnotherDesktop.h"
 #include "Fb.h"
 #include "Installation.h"
 #include "SqlHelper.h"
@@ -54,6 +55,11 @@ TestInstallation::~TestInstallation() {
 void TestInstallation::company(const QString &sql, const QVariantMap &params) {
     run(settings::companyDatabaseName(dbs_.settings().directory, QStringLiteral("DEMO")), dbs_.settings(),
         sql, params);
+}
+
+void TestInstallation::companyFromAnotherDesktop(const QString &sql) {
+    commitFromAnotherDesktop(settings::companyDatabaseName(dbs_.settings().directory, QStringLiteral("DEMO")),
+                             dbs_.settings(), sql);
 }
 
 void TestInstallation::registry(const QString &sql, const QVariantMap &params) {

@@ -29,6 +29,8 @@ public:
 
     // Runs a statement in the company database (or the registry) and commits it.
     void company(const QString &sql, const QVariantMap &params = {});
+    // The same from another desktop: a process of its own when the database is on a server.
+    void companyFromAnotherDesktop(const QString &sql);
     void registry(const QString &sql, const QVariantMap &params = {});
     QVariant companyScalar(const QString &sql);
     QVariant registryScalar(const QString &sql);
