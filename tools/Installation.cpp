@@ -7,9 +7,11 @@
 #include "SchemaFiles.h"
 #include "Settings.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <ibase.h>
 
 namespace lactora {
@@ -79,6 +81,22 @@ int addCompany(fb::Connection &registry, const QString &code, const QString &tit
     return id;
 }
 
+int addNamedCompany(fb::Connection &registry, const QString &code, const QString &title,
+                    const QString &dataYol) {
+    fb::Transaction tr(registry);
+    const int id = nextRegistryKey(registry, tr);
+    auto st = registry.statement(QStringLiteral("insert into FIRMA_TANIM (ID, FIRMA_KODU, UNVANI, DATA_YOL) "
+                                                "values (:ID, :KOD, :UNVAN, :YOL)"),
+                                 tr);
+    st->setParam(QStringLiteral("ID"), id);
+    st->setParam(QStringLiteral("KOD"), code);
+    st->setParam(QStringLiteral("UNVAN"), title);
+    st->setParam(QStringLiteral("YOL"), dataYol);
+    st->execute(tr);
+    tr.commit();
+    return id;
+}
+
 namespace {
 bool refusesEveryDatabase(const fb::DbError &e) {
     return e.kind() == fb::DbErrorKind::ServerUnreachable || e.kind() == fb::DbErrorKind::ConnectionLost ||
@@ -114,9 +132,74 @@ bool userExists(const QString &registry, const QString &dbUser, const QString &d
     return st->value(0).toInt() > 0;
 }
 
+bool hasInstallation(const QString &dbDir, const QString &dbUser, const QString &dbPassword) {
+    return databaseExists(settings::registryDatabaseName(dbDir), dbUser, dbPassword) ||
+           databaseExists(settings::templateDatabaseName(dbDir), dbUser, dbPassword);
+}
+
+bool canWriteDirectory(const QString &dbDir, QString *reason) {
+    const auto refuse = [&](const QString &why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    if (dbDir.isEmpty())
+        return refuse(QStringLiteral("Veri klasörü seçilmedi."));
+    if (!QDir().mkpath(dbDir))
+        return refuse(QStringLiteral("Veri klasörü oluşturulamadı: %1").arg(QDir::toNativeSeparators(dbDir)));
+    QTemporaryFile probe(QDir(dbDir).filePath(QStringLiteral("yazma_denemesi_XXXXXX")));
+    if (!probe.open())
+        return refuse(QStringLiteral("Veri klasörüne yazılamıyor: %1 (%2)")
+                          .arg(QDir::toNativeSeparators(dbDir), probe.errorString()));
+    return true;
+}
+
+namespace {
+QString serverHost(const QString &dbDir) {
+    return dbDir.left(dbDir.indexOf(u':'));
+}
+
+// The server's refusals that concern no database in particular, in words that say what to
+// check; any other error as it is.
+[[noreturn]] void throwServerError(const fb::DbError &e, const QString &dbDir, const QString &dbUser) {
+    if (e.kind() == fb::DbErrorKind::ServerUnreachable)
+        throw Error(QStringLiteral("Veri tabanı sunucusuna (%1) bağlanılamadı. Sunucu çalışıyor mu, adı ve "
+                                   "kapı numarası doğru mu, ağ bağlantıya izin veriyor mu?")
+                        .arg(serverHost(dbDir)),
+                    e.details());
+    if (e.hasCode(isc_login))
+        throw Error(QStringLiteral("Veri tabanı sunucusu (%1) %2 hesabını kabul etmedi: kullanıcı adı ya da "
+                                   "şifre yanlış.")
+                        .arg(serverHost(dbDir), dbUser),
+                    e.details());
+    throw e;
+}
+} // namespace
+
+bool serverHasInstallation(const QString &dbDir, const QString &dbUser, const QString &dbPassword) {
+    try {
+        return databaseExists(settings::registryDatabaseName(dbDir), dbUser, dbPassword);
+    } catch (const fb::DbError &e) {
+        throwServerError(e, dbDir, dbUser);
+    }
+}
+
 } // namespace installation
 
 namespace {
+// A company database made from the template: a file copy here, built again on a server,
+// whose files cannot be copied from here.
+void makeCompanyDatabase(const InstallOptions &o, const QString &name) {
+    if (settings::isServerPath(o.dbDir)) {
+        schema::createCompanyDatabase(name, o.dbUser, o.dbPassword);
+        fb::Connection c;
+        c.open(name, o.dbUser, o.dbPassword);
+        installation::writeDefaultDefinitions(c);
+    } else if (!QFile::copy(settings::templateDatabaseName(o.dbDir), name)) {
+        throw Error(QStringLiteral("Şablon veri tabanı kopyalanamadı: %1").arg(name));
+    }
+}
+
 InstallReport installAll(const InstallOptions &o, const std::function<void(const QString &)> &progress) {
     auto say = [&](const QString &s) {
         if (progress)
@@ -181,6 +264,23 @@ InstallReport installAll(const InstallOptions &o, const std::function<void(const
         report.created << iniPath;
     }
 
+    if (!o.companyCode.isEmpty()) {
+        // Named by the time, as companies made in the program are: a code may hold letters
+        // a file name cannot.
+        QString dataYol = QStringLiteral("FIRMA_") +
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd_HH_mm_ss"));
+        const QString companyDb = settings::companyDatabaseName(o.dbDir, dataYol);
+        if (installation::databaseExists(companyDb, o.dbUser, o.dbPassword))
+            throw Error(QStringLiteral("%1 zaten var.").arg(QDir::toNativeSeparators(companyDb)));
+        say(QStringLiteral("İlk şirket oluşturuluyor: %1").arg(o.companyCode));
+        makeCompanyDatabase(o, companyDb);
+        fb::Connection reg;
+        reg.open(registry, o.dbUser, o.dbPassword);
+        installation::addNamedCompany(reg, o.companyCode,
+                                      o.companyTitle.isEmpty() ? o.companyCode : o.companyTitle, dataYol);
+        report.created << companyDb;
+    }
+
     if (o.demo) {
         const QString dataYol = QStringLiteral("DEMO");
         const QString demoDb = settings::companyDatabaseName(o.dbDir, dataYol);
@@ -189,15 +289,7 @@ InstallReport installAll(const InstallOptions &o, const std::function<void(const
                 << QStringLiteral("%1 zaten var; üzerine yazılmadı.").arg(QDir::toNativeSeparators(demoDb));
         } else {
             say(QStringLiteral("Örnek şirket oluşturuluyor: %1").arg(demoDb));
-            if (server) {
-                // The server's files cannot be copied from here: build it the same way.
-                schema::createCompanyDatabase(demoDb, o.dbUser, o.dbPassword);
-                fb::Connection c;
-                c.open(demoDb, o.dbUser, o.dbPassword);
-                installation::writeDefaultDefinitions(c);
-            } else if (!QFile::copy(templ, demoDb)) {
-                throw Error(QStringLiteral("Şablon veri tabanı kopyalanamadı: %1").arg(demoDb));
-            }
+            makeCompanyDatabase(o, demoDb);
             fb::Connection c;
             c.open(demoDb, o.dbUser, o.dbPassword);
             DemoOptions demo;
@@ -217,32 +309,15 @@ InstallReport installAll(const InstallOptions &o, const std::function<void(const
     return report;
 }
 
-QString serverHost(const QString &dbDir) {
-    return dbDir.left(dbDir.indexOf(u':'));
-}
 } // namespace
 
 InstallReport install(const InstallOptions &o, const std::function<void(const QString &)> &progress) {
     try {
         return installAll(o, progress);
     } catch (const fb::DbError &e) {
-        // The server's refusals that concern no database in particular, in words that say
-        // what to check.
         if (!settings::isServerPath(o.dbDir))
             throw;
-        if (e.kind() == fb::DbErrorKind::ServerUnreachable)
-            throw Error(
-                QStringLiteral("Veri tabanı sunucusuna (%1) bağlanılamadı. Sunucu çalışıyor mu, adı ve "
-                               "kapı numarası doğru mu, ağ bağlantıya izin veriyor mu?")
-                    .arg(serverHost(o.dbDir)),
-                e.details());
-        if (e.hasCode(isc_login))
-            throw Error(
-                QStringLiteral("Veri tabanı sunucusu (%1) %2 hesabını kabul etmedi: kullanıcı adı ya da "
-                               "şifre yanlış.")
-                    .arg(serverHost(o.dbDir), o.dbUser),
-                e.details());
-        throw;
+        installation::throwServerError(e, o.dbDir, o.dbUser);
     }
 }
 

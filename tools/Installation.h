@@ -17,6 +17,9 @@ struct InstallOptions {
     QString user;
     QString password;
     bool demo = false;
+    // A first company of this code and title, made from the template (none when empty).
+    QString companyCode;
+    QString companyTitle;
     // The database account; on a server, one of its users that may create databases.
     QString dbUser = QStringLiteral("SYSDBA");
     QString dbPassword = QStringLiteral("pinewoods");
@@ -49,12 +52,23 @@ void writeDefaultDefinitions(fb::Connection &company);
 int addUser(fb::Connection &registry, const QString &name, const QString &password, const QString &fullName);
 // Adds a company row; returns the new key.
 int addCompany(fb::Connection &registry, const QString &code, const QString &title, const QString &dataYol);
+// Adds a company row with its code, title and database name only; returns the new key.
+int addNamedCompany(fb::Connection &registry, const QString &code, const QString &title,
+                    const QString &dataYol);
 // Whether the registry has a user of exactly that name.
 bool userExists(const QString &registry, const QString &dbUser, const QString &dbPassword,
                 const QString &name);
 // Whether a database of that name exists: a local file, or on a server a database that
 // can be attached. A server that cannot be reached or refuses the account is an error.
 bool databaseExists(const QString &name, const QString &user, const QString &password);
+// Whether the database directory holds an installation already (its registry or its
+// template database), which a new one would be mixed into.
+bool hasInstallation(const QString &dbDir, const QString &dbUser, const QString &dbPassword);
+// Whether a local database directory can be made and written to; false with the reason.
+bool canWriteDirectory(const QString &dbDir, QString *reason);
+// Whether the server of a "host:/path" directory has an installation there. A server that
+// cannot be reached, or refuses the account, is a lactora::Error that says what to check.
+bool serverHasInstallation(const QString &dbDir, const QString &dbUser, const QString &dbPassword);
 } // namespace installation
 
 } // namespace lactora

@@ -3,6 +3,8 @@
 #include "AppContext.h"
 #include "Dataset.h"
 #include "Error.h"
+#include "FirstStartWizard.h"
+#include "Help.h"
 #include "MessageBox.h"
 #include "Screens.h"
 #include "Settings.h"
@@ -116,6 +118,11 @@ int main(int argc, char **argv) {
         tanimlar.btnIptalClick();
         TFRMHAKKINDA about(&main);
         ok &= screens::save(&about, out);
+        help::HelpWindow guide(QStringLiteral("gunluk-alis"), &main);
+        ok &= screens::save(&guide, out);
+        // The first start of a program without an installation.
+        FirstStartWizard wizard(QDir(out).filePath(QStringLiteral("kurulumsuz")));
+        ok &= screens::save(&wizard, out);
     } catch (const Error &e) {
         std::fprintf(stderr, "Hata: %s\n", e.what());
         // A command line has room for the engine's own words too.

@@ -79,6 +79,12 @@ int main(int argc, char **argv) {
     QCommandLineOption user(QStringLiteral("user"), QStringLiteral("İlk kullanıcının adı."),
                             QStringLiteral("NAME"));
     QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Örnek verili bir şirket de oluşturur."));
+    QCommandLineOption company(QStringLiteral("company"),
+                               QStringLiteral("Şablondan oluşturulacak ilk şirketin kodu."),
+                               QStringLiteral("CODE"));
+    QCommandLineOption companyTitle(QStringLiteral("company-title"),
+                                    QStringLiteral("İlk şirketin adı (verilmezse kodu)."),
+                                    QStringLiteral("TITLE"));
     QCommandLineOption dbUser(QStringLiteral("db-user"),
                               QStringLiteral("Veri tabanı sunucusundaki hesabın adı (verilmezse SYSDBA)."),
                               QStringLiteral("NAME"));
@@ -93,8 +99,8 @@ int main(int argc, char **argv) {
     QCommandLineOption dbPasswordArgument(QStringLiteral("db-password"), QString(),
                                           QStringLiteral("PASSWORD"));
     dbPasswordArgument.setFlags(QCommandLineOption::HiddenFromHelp);
-    p.addOptions(
-        {programDir, dbDir, user, demo, dbUser, dbPasswordStdin, dbPasswordFile, dbPasswordArgument});
+    p.addOptions({programDir, dbDir, user, demo, company, companyTitle, dbUser, dbPasswordStdin,
+                  dbPasswordFile, dbPasswordArgument});
     p.process(app);
     if (p.isSet(dbPasswordArgument))
         return usageError(QStringLiteral("Şifre komut satırında verilmez: makinedeki herkes görebilir. "
@@ -119,6 +125,8 @@ int main(int argc, char **argv) {
     o.user = p.value(user);
     readLine(o.password);
     o.demo = p.isSet(demo);
+    o.companyCode = p.value(company);
+    o.companyTitle = p.value(companyTitle);
     if (p.isSet(dbUser))
         o.dbUser = p.value(dbUser);
     if (hasDbPassword) {

@@ -1,6 +1,9 @@
 #include "Program.h"
 
+#include "FirstStartWizard.h"
+#include "Help.h"
 #include "ProgramEnd.h"
+#include "ProgramPaths.h"
 #include "Settings.h"
 #include "TFRMANAFORM.h"
 #include "TFrm_DataModule.h"
@@ -11,7 +14,10 @@
 #include "Translations.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <ibase.h>
+#include <optional>
 
 namespace lactora {
 
@@ -28,7 +34,23 @@ void setUpApplication() {
     QApplication::setQuitOnLastWindowClosed(false);
 }
 
-int runProgram(QApplication &app, const QString &programDir) {
+int runFromExecutable(QApplication &app, const QString &executableDir) {
+    const QString programDir = settings::locateProgramDir(executableDir, settings::userProgramDir());
+    if (programDir != executableDir &&
+        !settings::provideReportTemplates(
+            programDir, QDir(settings::sharedDataDirectory(executableDir)).filePath(QStringLiteral("Rapor"))))
+        qWarning("report templates could not be copied into %s", qPrintable(programDir));
+    if (QFileInfo::exists(settings::dbSettingsPath(programDir)))
+        return runProgram(app, programDir);
+    ui::installTurkishTranslations(app);
+    help::installF1(app);
+    FirstStartWizard wizard(programDir);
+    if (wizard.exec() != QDialog::Accepted)
+        return 0;
+    return runProgram(app, programDir, wizard.company(), wizard.user());
+}
+
+int runProgram(QApplication &app, const QString &programDir, const QString &company, const QString &user) {
     ISC_STATUS_ARRAY status;
     fb_shutdown_callback(status, refuseShutdownOnSignal, fb_shut_confirmation, nullptr);
     // Made first, so that a signal during the end of the run below changes nothing.
@@ -49,7 +71,9 @@ int runProgram(QApplication &app, const QString &programDir) {
         QCoreApplication::exit(0);
     });
 
-    TFRMANAFORM *mainWindow = program.login();
+    TFRMANAFORM *mainWindow = company.isEmpty() && user.isEmpty()
+                                  ? program.login()
+                                  : program.login([&](TFrm_Giris &w) { w.presetLogin(company, user); });
     if (ended)
         return 0;
     if (program.heldByAnotherProcess())
@@ -58,7 +82,7 @@ int runProgram(QApplication &app, const QString &programDir) {
         return 0;
     // Both databases are open, so the engine has put its handlers in place by now.
     termination.reassert();
-    QObject::connect(mainWindow, &QObject::destroyed, &app, &QApplication::quit);
+    QObject::connect(&program, &Program::ended, &app, &QApplication::quit);
     return app.exec();
 }
 
@@ -78,8 +102,10 @@ Program::Program(const QString &programDir) {
     context_.firma = &modules_->firma;
     context_.dm = &modules_->dm;
     context_.rapor = &modules_->rapor;
-    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
         ui::installTurkishTranslations(*app);
+        help::installF1(*app);
+    }
 }
 
 Program::~Program() {
@@ -88,14 +114,46 @@ Program::~Program() {
 }
 
 TFRMANAFORM *Program::login() {
+    return login({});
+}
+
+TFRMANAFORM *Program::login(const std::function<void(TFrm_Giris &)> &prepare) {
     TFrm_Giris window(context_, [this]() -> QWidget * {
         auto *w = new TFRMANAFORM(context_);
+        auto switching = std::make_shared<std::optional<SessionSwitch>>();
+        connect(w, &TFRMANAFORM::switchRequested, this,
+                [switching](SessionSwitch kind) { *switching = kind; });
+        // What the window showed is read before it goes: the next login starts from it.
+        connect(w, &TFRMANAFORM::switchRequested, this, [this, w](SessionSwitch) {
+            lastCompany_ = w->companyCode();
+            lastUser_ = w->userName();
+        });
+        connect(w, &QObject::destroyed, this, [this, switching] {
+            if (!*switching) {
+                emit ended();
+                return;
+            }
+            // Queued: the old window's deletion ends before the login window's loop starts.
+            const SessionSwitch kind = **switching;
+            QMetaObject::invokeMethod(
+                this, [this, kind] { switchSession(kind); }, Qt::QueuedConnection);
+        });
         w->show();
         mainWindow_ = w;
         return w;
     });
+    if (prepare)
+        prepare(window);
     heldElsewhere_ = window.exec() == TFrm_Giris::HeldByAnotherProcess;
     return mainWindow();
+}
+
+void Program::switchSession(SessionSwitch kind) {
+    const QString company = kind == SessionSwitch::User ? lastCompany_ : QString();
+    const QString user = kind == SessionSwitch::Company ? lastUser_ : QString();
+    // Cancelled, the login ends the program as it does at the start.
+    if (!login([&](TFrm_Giris &w) { w.presetLogin(company, user); }))
+        emit ended();
 }
 
 TFRMANAFORM *Program::mainWindow() const {

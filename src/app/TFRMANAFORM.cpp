@@ -175,6 +175,8 @@ QWidget *TFRMANAFORM::buildTopBar() {
     BtnTanimlar->setObjectName(QStringLiteral("BtnTanimlar"));
     BtnYedek = new ui::DropDownButton(QStringLiteral("&Veri Yedeği"), bar);
     BtnYedek->setObjectName(QStringLiteral("BtnYedek"));
+    BtnOturum = new ui::DropDownButton(QStringLiteral("Ot&urum"), bar);
+    BtnOturum->setObjectName(QStringLiteral("BtnOturum"));
     auto *hakkinda = new QPushButton(QStringLiteral("&Hakkında"), bar);
     hakkinda->setObjectName(QStringLiteral("BtnHakkinda"));
     auto *cikis = new QPushButton(QStringLiteral("&Programdan Çıkış"), bar);
@@ -192,8 +194,9 @@ QWidget *TFRMANAFORM::buildTopBar() {
     l->addWidget(icon);
     l->addWidget(title);
     l->addStretch();
-    for (QPushButton *b : {static_cast<QPushButton *>(BtnYedek), ayarlar,
-                           static_cast<QPushButton *>(BtnTanimlar), hakkinda, cikis})
+    for (QPushButton *b :
+         {static_cast<QPushButton *>(BtnYedek), ayarlar, static_cast<QPushButton *>(BtnTanimlar),
+          static_cast<QPushButton *>(BtnOturum), hakkinda, cikis})
         l->addWidget(b);
     return bar;
 }
@@ -372,6 +375,14 @@ void TFRMANAFORM::buildMenus() {
     addItems(BtnYedek, QStringLiteral("Pm_Yedek"),
              {QStringLiteral("Yedekle"), QStringLiteral("Geri Yükle"), QString(),
               QStringLiteral("Yedekleme Ayarları")});
+    BtnOturum->dropDownMenu()->setObjectName(QStringLiteral("Pm_Oturum"));
+    for (const auto &[text, kind] : {std::pair{"Firma Değiştir", SessionSwitch::Company},
+                                     std::pair{"Kullanıcı Değiştir", SessionSwitch::User}}) {
+        QAction *a = BtnOturum->addItem(QString::fromUtf8(text));
+        // Queued: the window closes once its menu has been left.
+        connect(
+            a, &QAction::triggered, this, [this, kind] { switchSession(kind); }, Qt::QueuedConnection);
+    }
     addItems(
         BtnAlisEkle, QStringLiteral("Pm_Alis"),
         {QStringLiteral("Tekli Alış"), QStringLiteral("Toplu Alış"), QString(), QStringLiteral("Tahsilat")});
@@ -476,6 +487,7 @@ void TFRMANAFORM::FormCreate() {
     LblFirma->setText(
         QStringLiteral("Şirket : %1").arg(name.isEmpty() || name == code ? code : code + " - " + name));
     const QString user = registryValue(firma.Tbl_Kullanicilar, "KULLANICI_ADI");
+    userName_ = user;
     const QString fullName = registryValue(firma.Tbl_Kullanicilar, "ADI_SOYADI");
     LblKullanici->setText(
         QStringLiteral("Kullanıcı : %1")
@@ -670,6 +682,7 @@ void TFRMANAFORM::setUpKeyboard() {
                                     BtnYedek,
                                     button(QStringLiteral("BtnAyarlar")),
                                     BtnTanimlar,
+                                    BtnOturum,
                                     button(QStringLiteral("BtnHakkinda")),
                                     button(QStringLiteral("BtnCikis"))};
     for (qsizetype i = 0; i + 1 < order.size(); ++i)
@@ -714,11 +727,24 @@ void TFRMANAFORM::closeEvent(QCloseEvent *event) {
             return;
         }
         exitConfirmed_ = true;
-        saveState();
-        MessageBox::guard([this] { endRun(context_, PendingEdits::Commit); });
-        backupAtEnd(context_, company_, companyCode_, this);
+        endCompany();
     }
     QWidget::closeEvent(event);
+}
+
+void TFRMANAFORM::endCompany() {
+    saveState();
+    MessageBox::guard([this] { endRun(context_, PendingEdits::Commit); });
+    backupAtEnd(context_, company_, companyCode_, this);
+}
+
+void TFRMANAFORM::switchSession(SessionSwitch kind) {
+    if (exitConfirmed_)
+        return;
+    exitConfirmed_ = true;
+    endCompany();
+    emit switchRequested(kind);
+    close();
 }
 
 void TFRMANAFORM::btnAyarlarClick() {

@@ -24,6 +24,9 @@ class DropDownButton;
 class TreeList;
 } // namespace ui
 
+// What "Oturum" switches to without ending the program.
+enum class SessionSwitch { Company, User };
+
 // The main window: location tree, the accounts of the selected location and the selected
 // account's movements in a date range, with every other window reached from here.
 class TFRMANAFORM : public QWidget {
@@ -38,6 +41,9 @@ public:
     void btnCikisClick();
     void btnAyarlarClick();
     void btnHakkindaClick();
+    // "Firma Değiştir", "Kullanıcı Değiştir": the end of the company's run (as at the end of
+    // the program), then the window closes and asks for the login it was asked for.
+    void switchSession(SessionSwitch kind);
 
     AppContext &context() const { return context_; }
     // Runs the operation of a menu item (by its text) or a button (by its object name).
@@ -53,6 +59,8 @@ public:
     // The open company: its database name (DATA_YOL) and its code.
     const QString &companyDataYol() const { return company_; }
     const QString &companyCode() const { return companyCode_; }
+    // The user name typed at the login.
+    const QString &userName() const { return userName_; }
 
     ui::TreeList *mevkiTree() const { return TreeMevki; }
     ui::DataGrid *cariGrid() const { return GridCari; }
@@ -77,6 +85,10 @@ public:
     // The account list of every location, and of a location with the ones below it.
     static QStringList allAccountsSql();
     static QStringList accountsOfLocationsSql(const QVariantList &locations);
+
+signals:
+    // The company's run has ended for a switch; the window closes right after.
+    void switchRequested(lactora::SessionSwitch kind);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -109,6 +121,9 @@ private:
     void deleteIn(ui::DataGrid *grid);
     void restoreState();
     void saveState();
+    // The end of the company's run: its state kept, pending edits committed, the
+    // connections closed, then the automatic backup.
+    void endCompany();
 
     AppContext &context_;
     bool shown_ = false;
@@ -117,6 +132,7 @@ private:
     // The company's database name: what the remembered state is kept under.
     QString company_;
     QString companyCode_;
+    QString userName_;
     settings::MainWindowState state_;
     NumberFormat *tutarFormat_;
     ui::TreeList *TreeMevki;
@@ -134,6 +150,7 @@ private:
     QLabel *LblDonem;
     ui::DropDownButton *BtnTanimlar;
     ui::DropDownButton *BtnYedek;
+    ui::DropDownButton *BtnOturum;
     ui::DropDownButton *BtnYazdir;
     ui::DropDownButton *BtnAlisEkle;
     ui::DropDownButton *BtnSatisEkle;

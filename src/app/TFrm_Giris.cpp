@@ -111,6 +111,12 @@ void TFrm_Giris::buildUi() {
     cbFirma->setFocus();
 }
 
+void TFrm_Giris::presetLogin(const QString &company, const QString &user) {
+    preset_ = true;
+    presetCompany_ = company;
+    presetUser_ = user;
+}
+
 void TFrm_Giris::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     if (!shown_) {
@@ -144,6 +150,16 @@ void TFrm_Giris::FormShow() {
         chkAnimsa->setChecked(true);
     else if (remembered.remember == QStringLiteral("False"))
         chkAnimsa->setChecked(false);
+    if (preset_) {
+        cbFirma->setEditText(presetCompany_);
+        edKullanici->setText(presetUser_);
+        edSifre->clear();
+        (presetCompany_.isEmpty() ? static_cast<QWidget *>(cbFirma)
+         : presetUser_.isEmpty()  ? static_cast<QWidget *>(edKullanici)
+                                  : static_cast<QWidget *>(edSifre))
+            ->setFocus();
+        return;
+    }
     cbFirma->setEditText(remembered.company);
     edKullanici->setText(remembered.user);
     edSifre->setText(remembered.password);

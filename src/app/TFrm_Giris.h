@@ -36,6 +36,10 @@ public:
     QPushButton *cancelButton() const { return btnIptal; }
     QWidget *mainWindow() const { return mainWindow_; }
 
+    // For a switch within a run: the fields start with these values instead of the
+    // remembered login, the password empty, and the focus on the first empty field.
+    void presetLogin(const QString &company, const QString &user);
+
     // Reads the settings, opens the registry, fills the company list and the remembered
     // login. Called when the window is first shown.
     void FormShow();
@@ -57,6 +61,9 @@ private:
     MainWindowFactory createMainWindow_;
     QWidget *mainWindow_ = nullptr;
     bool shown_ = false;
+    bool preset_ = false;
+    QString presetCompany_;
+    QString presetUser_;
     QComboBox *cbFirma;
     QLineEdit *edKullanici;
     QLineEdit *edSifre;

@@ -1,4 +1,5 @@
-// Program entry: the application, then one run on the directory of the executable.
+// Program entry: the application, then one run on the installation found from the
+// directory of the executable.
 #include "Program.h"
 
 #include <QApplication>
@@ -6,5 +7,5 @@
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     lactora::setUpApplication();
-    return lactora::runProgram(app, QCoreApplication::applicationDirPath());
+    return lactora::runFromExecutable(app, QCoreApplication::applicationDirPath());
 }

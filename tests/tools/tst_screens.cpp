@@ -28,7 +28,8 @@ private slots:
                       {"--program-dir", prog, "--out", dir.filePath("out")});
         QVERIFY(screens.waitForFinished(180000));
         QVERIFY2(screens.exitCode() == 0, screens.readAllStandardError().constData());
-        for (const char *name : {"TFrm_Giris", "TFRMANAFORM", "TFrm_Tanimlar", "TFRMHAKKINDA"}) {
+        for (const char *name : {"TFrm_Giris", "TFRMANAFORM", "TFrm_Tanimlar", "TFRMHAKKINDA", "HelpWindow",
+                                 "FirstStartWizard"}) {
             const QImage img(dir.filePath(QString("out/%1.png").arg(name)));
             QVERIFY2(!img.isNull(), name);
             QVERIFY(img.width() > 200 && img.height() > 150);

@@ -165,6 +165,37 @@ private slots:
         QVERIFY(p.exitCode() != 0);
     }
 
+    // --company makes a first company from the template: registered under its code and
+    // title, with the template's definitions row, and no demo data or address.
+    void toolMakesTheFirstCompany() {
+        const QString data = freshDbDir("firstcompany");
+        QVERIFY(!data.isEmpty());
+        const QString prog = QDir(dbs.localDir()).filePath("firstcompanyprog");
+        QStringList args = {"--program-dir",   prog,
+                            "--db-dir",        data,
+                            "--user",          "ALİ",
+                            "--company",       "MERKEZ",
+                            "--company-title", "Yayla Süt Ltd."};
+        QByteArray input = "Gizli1\n";
+        if (dbs.serverMode()) {
+            args << "--db-user" << dbs.settings().user << "--db-password-stdin";
+            input += dbs.settings().password.toUtf8() + "\n";
+        }
+        QProcess p;
+        QVERIFY(runTool(p, tool(), args, input));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        const QString registry = settings::registryDatabaseName(data);
+        QCOMPARE(scalar(registry, "select count(*) from FIRMA_TANIM").toInt(), 1);
+        QCOMPARE(scalar(registry, "select UNVANI from FIRMA_TANIM where FIRMA_KODU = 'MERKEZ'").toString(),
+                 QString("Yayla Süt Ltd."));
+        QVERIFY(scalar(registry, "select ADRES_1 from FIRMA_TANIM").isNull());
+        const QString dataYol = scalar(registry, "select DATA_YOL from FIRMA_TANIM").toString();
+        QVERIFY(!dataYol.isEmpty());
+        const QString company = settings::companyDatabaseName(data, dataYol);
+        QCOMPARE(scalar(company, "select count(*) from TANIMLAR").toInt(), 1);
+        QCOMPARE(scalar(company, "select count(*) from CARI_KART").toInt(), 0);
+    }
+
     void toolRunAgainSaysTheUserWasNotCreated_data() {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("says");
