@@ -157,7 +157,7 @@ void DesignCanvas::paintEvent(QPaintEvent *) {
                 p.setFont(f);
                 p.setPen(QColor(st.textColor));
                 p.drawText(r.adjusted(2, 1, -2, -1), int(st.align) | Qt::TextWordWrap,
-                           obj.attr(QStringLiteral("Text")));
+                           obj.attr(QStringLiteral("Text"), obj.attr(QStringLiteral("Memo.Text"))));
                 p.setPen(QPen(st.frame ? QColor(st.frameColor) : QColor(0xB0, 0xB0, 0xB0), 1,
                               st.frame ? Qt::SolidLine : Qt::DotLine));
                 p.drawRect(r);

@@ -70,7 +70,15 @@ QString itemHtml(const PreparedReport &r, const PreparedItem &it) {
             .arg(s.frameWidth)
             .arg(cssColor(s.frameColor));
     }
+    case PreparedItem::RichText:
+        return QStringLiteral("<div class=\"t\" style=\"%1white-space:normal;\">%2</div>\n")
+            .arg(boxCss(it) + frameCss(r.style(it.style)), it.text);
+    case PreparedItem::Barcode:
+        // Markup has no barcode: its data, framed, where it stands.
+        return QStringLiteral("<div class=\"t\" style=\"%1border:1px dashed #000;\">%2</div>\n")
+            .arg(boxCss(it), htmlEscape(it.text));
     case PreparedItem::Rect:
+    case PreparedItem::RoundRect:
     case PreparedItem::Ellipse: {
         const ItemStyle &s = r.style(it.style);
         QString css = boxCss(it) +
@@ -79,6 +87,8 @@ QString itemHtml(const PreparedReport &r, const PreparedItem &it) {
             css += QStringLiteral("background:%1;").arg(cssColor(s.fillColor));
         if (it.kind == PreparedItem::Ellipse)
             css += QStringLiteral("border-radius:50%;");
+        else if (it.kind == PreparedItem::RoundRect)
+            css += QStringLiteral("border-radius:%1px;").arg(s.radius);
         return QStringLiteral("<div class=\"t\" style=\"%1\"></div>\n").arg(css);
     }
     case PreparedItem::Image: {

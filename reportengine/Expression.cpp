@@ -3,6 +3,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 namespace rpt {
@@ -676,6 +677,36 @@ bool Expression::usesVariable(const QString &name) const {
     return m_root && usesName(*m_root, name);
 }
 
+namespace {
+// The last '#' outside quotes and angle-bracket references that a kind letter and a format follow.
+void takeInlineFormat(TextSegment &seg) {
+    const QString &s = seg.text;
+    qsizetype found = -1;
+    QChar quote;
+    int angle = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('<')) {
+            ++angle;
+        } else if (c == QLatin1Char('>')) {
+            angle = std::max(0, angle - 1);
+        } else if (c == QLatin1Char('#') && angle == 0 && i + 2 < s.size() &&
+                   QStringLiteral("nfdbNFDB").contains(s[i + 1])) {
+            found = i;
+        }
+    }
+    if (found <= 0)
+        return;
+    seg.format = s.mid(found + 1);
+    seg.text = s.left(found).trimmed();
+}
+} // namespace
+
 std::vector<TextSegment> splitMemoText(const QString &text) {
     std::vector<TextSegment> out;
     QString literal;
@@ -709,13 +740,15 @@ std::vector<TextSegment> splitMemoText(const QString &text) {
             break;
         }
         if (!literal.isEmpty())
-            out.push_back({false, literal});
+            out.push_back({false, literal, {}});
         literal.clear();
-        out.push_back({true, text.mid(i + 1, j - i - 1)});
+        TextSegment seg{true, text.mid(i + 1, j - i - 1), {}};
+        takeInlineFormat(seg);
+        out.push_back(std::move(seg));
         i = j + 1;
     }
     if (!literal.isEmpty())
-        out.push_back({false, literal});
+        out.push_back({false, literal, {}});
     return out;
 }
 

@@ -47,10 +47,13 @@ private:
     std::shared_ptr<ExprNode> m_root;
 };
 
-// Splits memo text into literal runs and bracketed expressions.
+// Splits memo text into literal runs and bracketed expressions. An expression may end in a display
+// format of its own after '#': a kind letter (n, f numbers, d dates, b booleans) and the format, as in
+// "[<DS."TUTAR"> #n%2.2n]" or "[Date #ddd/mm/yyyy]"; names ending in '#' such as "Page#" are not formats.
 struct TextSegment {
     bool isExpression = false;
     QString text;
+    QString format; // "n%2.2n", "ddd/mm/yyyy": kind letter first; empty when none
 };
 std::vector<TextSegment> splitMemoText(const QString &text);
 

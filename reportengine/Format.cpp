@@ -283,4 +283,25 @@ QString formatValue(const QVariant &v, const DisplayFormat &f) {
     return defaultText(v);
 }
 
+DisplayFormat inlineDisplayFormat(const QString &spec, const DisplayFormat &memo) {
+    DisplayFormat f = memo;
+    f.formatStr = spec.mid(1);
+    switch (spec.isEmpty() ? 0 : spec[0].toLower().toLatin1()) {
+    case 'n':
+    case 'f':
+        f.kind = FormatKind::Numeric;
+        break;
+    case 'd':
+        f.kind = FormatKind::DateTime;
+        break;
+    case 'b':
+        f.kind = FormatKind::Boolean;
+        break;
+    default:
+        f.kind = FormatKind::Text;
+        break;
+    }
+    return f;
+}
+
 } // namespace rpt

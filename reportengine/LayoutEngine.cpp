@@ -1,12 +1,14 @@
 #include "LayoutEngine.h"
 #include "Expression.h"
 #include "Format.h"
+#include "RichText.h"
 #include "Styles.h"
 #include "TextWrap.h"
 
 #include <QDate>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QSet>
 #include <QtDebug>
 #include <algorithm>
@@ -22,7 +24,11 @@ struct Segment {
     bool isExpression = false;
     QString text;
     Expression expr;
+    bool hasFormat = false; // written after '#' in the expression
+    DisplayFormat format;
 };
+
+enum class Align { None, Left, Right, Center, Width, Bottom, Client };
 
 struct CObject {
     ObjectType type = ObjectType::None;
@@ -39,6 +45,8 @@ struct CObject {
     int image = -1;
     QString staticText; // wrapped text of a memo without expressions
     bool staticReady = false;
+    Align align = Align::None;
+    QString richText, richPlain; // a rich text object: its HTML, and its plain text when it has no HTML
 };
 
 struct CBand {
@@ -53,6 +61,11 @@ struct CBand {
     bool reprint = false, startNewPage = false, printOnFirst = true, printOnLast = true;
     bool showsAggregates = false; // its own memos print aggregate values
     int group = -1, level = -1;
+    QString childName;
+    int child = -1;                 // the band printed right after this one
+    bool visible = true;            // false: kept only to print its child
+    bool columnar = false;          // takes one page column, not the whole width
+    BandType role = BandType::None; // its own type; for a child band, that of the band it follows
 };
 
 struct DataGroup {
@@ -65,7 +78,9 @@ struct DataGroup {
 
 struct CPage {
     QSizeF paperMm;
-    double left = 0, top = 0, bottom = 0;
+    double left = 0, top = 0, bottom = 0, right = 0;
+    std::vector<double> columnX; // page columns: left edges from the left margin; one column: empty
+    int frameStyle = -1;         // the frame around the printable area, when the page has one
     std::vector<CBand> bands;
     std::vector<DataGroup> groups;
     std::vector<int> topGroups;
@@ -93,8 +108,6 @@ struct Measured {
     std::vector<PreparedItem> items;
     double height = 0;
 };
-
-constexpr double kGapY = 1.0;
 
 // One pass of a data band over its rows, kept outside the call stack so that a top-level band can be
 // filled a few rows at a time.
@@ -142,6 +155,8 @@ struct LayoutEngine::Impl : EvalContext {
     PreparedPage *page = nullptr;
     CPage *cp = nullptr;
     double y = 0, bottomLimit = 0, contentTop = 0;
+    int column = 0;             // the next page column of the current row
+    double columnRowHeight = 0; // the tallest band of that row so far
     std::vector<int> active;
     QHash<ReportDataSource *, int> rowOverride;
     QHash<QString, ReportDataSource *> sourceByName;
@@ -163,7 +178,65 @@ struct LayoutEngine::Impl : EvalContext {
                          qPrintable(a.first), qPrintable(n.type), qPrintable(n.name()));
     }
 
-    bool compileObject(const TemplateNode &n, CObject &o) {
+    void warn(const QString &object, const QString &text, const QString &reason) {
+        out->addWarning({object, text, reason});
+    }
+
+    // Compiles the bracketed expressions of a text; one that cannot be read prints as written.
+    void compileSegments(const QString &text, CObject &o, const DisplayFormat &memoFormat) {
+        for (const TextSegment &s : splitMemoText(text)) {
+            Segment seg{s.isExpression, s.text, {}, false, {}};
+            if (s.isExpression) {
+                QString err;
+                seg.expr = Expression::parse(s.text, &err);
+                if (!seg.expr.isValid()) {
+                    warn(o.name, QLatin1Char('[') + s.text + QLatin1Char(']'), err);
+                    seg.isExpression = false;
+                    seg.text = QLatin1Char('[') + s.text +
+                               (s.format.isEmpty() ? QString() : QStringLiteral(" #") + s.format) +
+                               QLatin1Char(']');
+                    o.segments.push_back(std::move(seg));
+                    continue;
+                }
+                if (!s.format.isEmpty()) {
+                    seg.hasFormat = true;
+                    seg.format = inlineDisplayFormat(s.format, memoFormat);
+                }
+                o.hasExpressions = true;
+                o.usesTotalPages = o.usesTotalPages || seg.expr.usesVariable(QStringLiteral("TotalPages#")) ||
+                                   seg.expr.usesVariable(QStringLiteral("TotalPages"));
+            }
+            o.segments.push_back(std::move(seg));
+        }
+    }
+
+    // Objects without a font of their own take their band's, and bands their page's.
+    static TemplateNode withParentFont(const TemplateNode &n, const TemplateNode &parentFont) {
+        if (parentFont.attributes.empty() || !n.boolean(QStringLiteral("ParentFont"), true))
+            return n;
+        TemplateNode eff = n;
+        const bool ownSize =
+            n.hasAttr(QStringLiteral("Font.Size")) || n.hasAttr(QStringLiteral("Font.Height"));
+        for (const auto &a : parentFont.attributes) {
+            const bool size = a.first.compare(QLatin1String("Font.Size"), Qt::CaseInsensitive) == 0 ||
+                              a.first.compare(QLatin1String("Font.Height"), Qt::CaseInsensitive) == 0;
+            if (size ? !ownSize : !n.hasAttr(a.first))
+                eff.attributes.push_back(a);
+        }
+        return eff;
+    }
+
+    static TemplateNode fontOf(const TemplateNode &n, const TemplateNode &parentFont) {
+        TemplateNode f;
+        const TemplateNode eff = withParentFont(n, parentFont);
+        for (const auto &a : eff.attributes)
+            if (a.first.startsWith(QLatin1String("Font."), Qt::CaseInsensitive))
+                f.attributes.push_back(a);
+        return f;
+    }
+
+    bool compileObject(const TemplateNode &node, CObject &o, const TemplateNode &parentFont) {
+        const TemplateNode n = withParentFont(node, parentFont);
         o.type = n.objectType();
         o.name = n.name();
         o.rect = n.geometry();
@@ -176,36 +249,65 @@ struct LayoutEngine::Impl : EvalContext {
             o.stretch = sm == QLatin1String("smActualHeight") ? Stretch::Grow
                         : sm == QLatin1String("smMaxHeight")  ? Stretch::MaxHeight
                                                               : Stretch::None;
-            const QString text = n.attr(QStringLiteral("Text"));
+            // Older files keep the text under its property's long name.
+            QString text = n.hasAttr(QStringLiteral("Text")) ? n.attr(QStringLiteral("Text"))
+                                                             : n.attr(QStringLiteral("Memo.Text"));
+            text.remove(QLatin1Char('\r'));
             if (!n.boolean(QStringLiteral("AllowExpressions"), true)) {
-                o.segments.push_back({false, text, {}});
+                o.segments.push_back({false, text, {}, false, {}});
                 break;
             }
-            for (const TextSegment &s : splitMemoText(text)) {
-                Segment seg{s.isExpression, s.text, {}};
-                if (s.isExpression) {
-                    QString err;
-                    seg.expr = Expression::parse(s.text, &err);
-                    if (!seg.expr.isValid()) {
-                        error =
-                            QStringLiteral("%1 nesnesinde ifade hatası: [%2] %3").arg(o.name, s.text, err);
-                        return false;
-                    }
-                    o.hasExpressions = true;
-                    o.usesTotalPages =
-                        o.usesTotalPages || seg.expr.usesVariable(QStringLiteral("TotalPages#"));
-                }
-                o.segments.push_back(std::move(seg));
+            compileSegments(text, o, o.format);
+            break;
+        }
+        case ObjectType::Barcode: {
+            o.kind = PreparedItem::Barcode;
+            QString bar = n.attr(QStringLiteral("BarType"));
+            style.barcode = barcodeKind(bar);
+            if (!style.barcode) {
+                warn(o.name, bar, QStringLiteral("barkod türü desteklenmiyor; Code 128 olarak yazdırıldı"));
+                style.barcode = 1;
             }
+            QString expr = n.attr(QStringLiteral("Expression")).trimmed();
+            if (!expr.isEmpty()) {
+                if (!(expr.startsWith(QLatin1Char('[')) && expr.endsWith(QLatin1Char(']'))))
+                    expr = QLatin1Char('[') + expr + QLatin1Char(']');
+                compileSegments(expr, o, {});
+            } else {
+                compileSegments(n.attr(QStringLiteral("Text")), o, {});
+            }
+            o.wordWrap = false;
+            break;
+        }
+        case ObjectType::RichText: {
+            o.kind = PreparedItem::RichText;
+            o.format = DisplayFormat();
+            o.richText = richTextToHtml(richSource(n), &o.richPlain);
+            if (o.richText.isEmpty() && o.richPlain.isEmpty())
+                warn(o.name, n.type, QStringLiteral("zengin metin okunamadı; boş yazdırıldı"));
             break;
         }
         case ObjectType::Line:
             o.kind = PreparedItem::Line;
             break;
-        case ObjectType::Shape:
-            o.kind = n.attr(QStringLiteral("Shape")) == QLatin1String("skEllipse") ? PreparedItem::Ellipse
-                                                                                   : PreparedItem::Rect;
+        case ObjectType::Shape: {
+            const QString shape = n.attr(QStringLiteral("Shape"));
+            o.kind = shape == QLatin1String("skEllipse") ? PreparedItem::Ellipse : PreparedItem::Rect;
+            if (shape == QLatin1String("skRoundRectangle")) {
+                o.kind = PreparedItem::RoundRect;
+                const double curve = n.number(QStringLiteral("Curve"), 0);
+                const double side = std::max(0.0, std::min(o.rect.width(), o.rect.height()));
+                style.radius = std::clamp(curve > 0 ? curve * 2 : side / 4, 0.0, side / 2);
+            } else if (shape == QLatin1String("skDiagonal1") || shape == QLatin1String("skDiagonal2")) {
+                o.kind = PreparedItem::Line;
+                if (shape == QLatin1String("skDiagonal2")) // bottom-left to top-right
+                    o.rect = QRectF(o.rect.left(), o.rect.bottom(), o.rect.width(), -o.rect.height());
+            } else if (!shape.isEmpty() && shape != QLatin1String("skRectangle") &&
+                       shape != QLatin1String("skEllipse")) {
+                warn(o.name, shape, QStringLiteral("şekil desteklenmiyor; dikdörtgen olarak yazdırıldı"));
+            }
             break;
+        }
         case ObjectType::Picture: {
             o.kind = PreparedItem::Image;
             QImage img;
@@ -219,20 +321,62 @@ struct LayoutEngine::Impl : EvalContext {
                     fi.setFile(QFileInfo(tmpl.fileName()).absolutePath() + QLatin1Char('/') + link);
                 img.load(fi.filePath());
             }
-            if (img.isNull())
+            if (img.isNull()) {
                 qWarning("report: picture \"%s\" has no readable image", qPrintable(o.name));
-            else
+                warn(o.name, link.isEmpty() ? n.type : link, QStringLiteral("resim okunamadı"));
+            } else {
                 o.image = out->addImage(img);
+            }
             break;
         }
         case ObjectType::None:
             break;
         }
+        const QString align = n.attr(QStringLiteral("Align"));
+        o.align = align == QLatin1String("baLeft")     ? Align::Left
+                  : align == QLatin1String("baRight")  ? Align::Right
+                  : align == QLatin1String("baCenter") ? Align::Center
+                  : align == QLatin1String("baWidth")  ? Align::Width
+                  : align == QLatin1String("baBottom") ? Align::Bottom
+                  : align == QLatin1String("baClient") ? Align::Client
+                                                       : Align::None;
         o.style = out->styleIndex(style);
         return true;
     }
 
-    bool compileBand(const TemplateNode &n, CBand &b) {
+    // Objects aligned to their band, in the order they are written: left and right ones stack from the
+    // edges, a client one fills what is left between them.
+    static void alignObjects(CBand &b, double width) {
+        double leftEdge = 0, rightEdge = width;
+        for (CObject &o : b.objects) {
+            QRectF &r = o.rect;
+            switch (o.align) {
+            case Align::None:
+            case Align::Bottom:
+                break;
+            case Align::Left:
+                r.moveLeft(leftEdge);
+                leftEdge += r.width();
+                break;
+            case Align::Right:
+                r.moveRight(rightEdge);
+                rightEdge -= r.width();
+                break;
+            case Align::Center:
+                r.moveLeft((width - r.width()) / 2);
+                break;
+            case Align::Width:
+                r.setLeft(0);
+                r.setWidth(width);
+                break;
+            case Align::Client:
+                r = QRectF(leftEdge, 0, std::max(0.0, rightEdge - leftEdge), b.height);
+                break;
+            }
+        }
+    }
+
+    bool compileBand(const TemplateNode &n, CBand &b, const TemplateNode &pageFont, double width) {
         b.type = n.bandType();
         b.name = n.name();
         b.top = n.number(QStringLiteral("Top"), 0);
@@ -247,6 +391,8 @@ struct LayoutEngine::Impl : EvalContext {
         b.startNewPage = n.boolean(QStringLiteral("StartNewPage"), false);
         b.printOnFirst = n.boolean(QStringLiteral("PrintOnFirstPage"), true);
         b.printOnLast = n.boolean(QStringLiteral("PrintOnLastPage"), true);
+        b.childName = n.attr(QStringLiteral("Child")).trimmed();
+        b.visible = n.boolean(QStringLiteral("Visible"), true);
         if (b.type == BandType::GroupHeader) {
             QString cond = n.attr(QStringLiteral("Condition")).trimmed();
             if (cond.startsWith(QLatin1Char('[')) && cond.endsWith(QLatin1Char(']')))
@@ -254,26 +400,27 @@ struct LayoutEngine::Impl : EvalContext {
             if (!cond.isEmpty()) {
                 QString err;
                 b.condition = Expression::parse(cond, &err);
-                if (!b.condition.isValid()) {
-                    error = QStringLiteral("%1 bandının koşulunda hata: %2").arg(b.name, err);
-                    return false;
-                }
+                if (!b.condition.isValid())
+                    warn(b.name, cond, QStringLiteral("grup koşulu okunamadı: %1").arg(err));
             }
         }
+        const TemplateNode bandFont = fontOf(n, pageFont);
         for (const TemplateNode &c : n.children) {
             if (c.objectType() == ObjectType::None) {
                 qWarning("report: element %s in band \"%s\" is not supported and is skipped",
                          qPrintable(c.type), qPrintable(b.name));
+                warn(c.name(), c.type, QStringLiteral("desteklenmeyen nesne; yazdırılmadı"));
                 continue;
             }
             warnUnknownAttributes(c);
             if (!c.boolean(QStringLiteral("Visible"), true))
                 continue;
             CObject o;
-            if (!compileObject(c, o))
+            if (!compileObject(c, o, bandFont))
                 return false;
             b.objects.push_back(std::move(o));
         }
+        alignObjects(b, width);
         return true;
     }
 
@@ -281,8 +428,10 @@ struct LayoutEngine::Impl : EvalContext {
     void buildStructure(CPage &p) {
         int pendingHeader = -1;
         std::vector<int> pendingGroups;
-        int lastMaster = -1, lastDetail = -1;
+        int lastMaster = -1, lastDetail = -1, lastSub = -1;
         auto innermost = [&](auto pred) {
+            if (lastSub >= 0 && pred(p.groups[lastSub]))
+                return lastSub;
             if (lastDetail >= 0 && pred(p.groups[lastDetail]))
                 return lastDetail;
             if (lastMaster >= 0 && pred(p.groups[lastMaster]))
@@ -311,7 +460,8 @@ struct LayoutEngine::Impl : EvalContext {
                 pendingGroups.push_back(i);
                 break;
             case BandType::MasterData:
-            case BandType::DetailData: {
+            case BandType::DetailData:
+            case BandType::SubDetailData: {
                 DataGroup g;
                 g.band = i;
                 g.header = pendingHeader;
@@ -319,13 +469,20 @@ struct LayoutEngine::Impl : EvalContext {
                 g.groupFooters.assign(pendingGroups.size(), -1);
                 const int gi = int(p.groups.size());
                 p.groups.push_back(g);
-                if (b.type == BandType::DetailData && lastMaster >= 0) {
+                // A sub-detail runs for every row of the detail above it (of the master when there is none).
+                const int subParent = lastDetail >= 0 ? lastDetail : lastMaster;
+                if (b.type == BandType::SubDetailData && subParent >= 0) {
+                    p.groups[subParent].details.push_back(gi);
+                    lastSub = gi;
+                } else if (b.type != BandType::MasterData && lastMaster >= 0) {
                     p.groups[lastMaster].details.push_back(gi);
                     lastDetail = gi;
+                    lastSub = -1;
                 } else {
                     p.topGroups.push_back(gi);
                     lastMaster = gi;
                     lastDetail = -1;
+                    lastSub = -1;
                 }
                 pendingHeader = -1;
                 pendingGroups.clear();
@@ -353,6 +510,7 @@ struct LayoutEngine::Impl : EvalContext {
                     qWarning("report: footer \"%s\" has no data band and is skipped", qPrintable(b.name));
                 break;
             }
+            case BandType::Child:
             case BandType::None:
                 break;
             }
@@ -392,9 +550,9 @@ struct LayoutEngine::Impl : EvalContext {
                         }
                         AggState st;
                         st.call = call;
-                        if (b.type == BandType::GroupHeader || b.type == BandType::GroupFooter) {
+                        if (b.role == BandType::GroupHeader || b.role == BandType::GroupFooter) {
                             st.reset = Reset::GroupLevel;
-                        } else if (b.type == BandType::PageFooter || b.type == BandType::PageHeader) {
+                        } else if (b.role == BandType::PageFooter || b.role == BandType::PageHeader) {
                             st.reset = Reset::Page;
                         } else if (b.group >= 0) {
                             st.reset = Reset::Group;
@@ -406,11 +564,90 @@ struct LayoutEngine::Impl : EvalContext {
                         aggs.push_back(st);
                         if (target >= 0 && isDataBand(p.bands[target].type))
                             p.aggsByBand[target].push_back(call->id);
-                        else
+                        else {
                             qWarning("report: %s in \"%s\" names no data band \"%s\"", "aggregate",
                                      qPrintable(o.name), qPrintable(call->band));
+                            warn(o.name, s.text, QStringLiteral("toplamın veri bandı bulunamadı"));
+                        }
                     }
                 }
+    }
+
+    // Child bands follow the band that names them and play its part (page footer, data row ...).
+    void linkChildren(CPage &p, const QSet<QString> &namedByHidden) {
+        for (CBand &b : p.bands) {
+            b.role = b.type;
+            b.columnar = isDataBand(b.type) && p.columnX.size() > 1;
+        }
+        for (int i = 0; i < int(p.bands.size()); ++i) {
+            CBand &b = p.bands[i];
+            if (b.childName.isEmpty())
+                continue;
+            const int c = findBand(p, b.childName);
+            if (c < 0 || p.bands[c].type != BandType::Child) {
+                if (c < 0 && !b.childName.isEmpty())
+                    warn(b.name, b.childName, QStringLiteral("ek bant bulunamadı"));
+                continue;
+            }
+            b.child = c;
+        }
+        // Follow each chain from the band that is not anybody's child; a chain that returns to a band
+        // it passed is cut there.
+        std::vector<bool> isChild(p.bands.size(), false);
+        for (const CBand &b : p.bands)
+            if (b.child >= 0)
+                isChild[size_t(b.child)] = true;
+        for (int i = 0; i < int(p.bands.size()); ++i) {
+            if (isChild[size_t(i)] && p.bands[i].type == BandType::Child)
+                continue;
+            std::vector<bool> seen(p.bands.size(), false);
+            seen[size_t(i)] = true;
+            int cur = i;
+            int depth = 0;
+            while (p.bands[cur].child >= 0) {
+                const int c = p.bands[cur].child;
+                if (seen[size_t(c)] || ++depth > 64) {
+                    warn(p.bands[cur].name, p.bands[c].name,
+                         QStringLiteral("ek bantlar birbirini gösteriyor"));
+                    p.bands[cur].child = -1;
+                    break;
+                }
+                seen[size_t(c)] = true;
+                CBand &cb = p.bands[c];
+                cb.role = p.bands[i].role;
+                cb.columnar = p.bands[i].columnar;
+                cb.group = p.bands[i].group;
+                cb.level = p.bands[i].level;
+                cur = c;
+            }
+        }
+        // A child band nobody names is never printed; one named by an invisible band is meant not to be.
+        for (int i = 0; i < int(p.bands.size()); ++i)
+            if (p.bands[i].type == BandType::Child && !isChild[size_t(i)] &&
+                !namedByHidden.contains(p.bands[i].name.toLower()))
+                warn(p.bands[i].name, QStringLiteral("TfrxChild"),
+                     QStringLiteral("hiçbir bant bu ek bandı göstermiyor; yazdırılmadı"));
+    }
+
+    static std::vector<double> readColumns(const TemplateNode &pn, double printableMm) {
+        const int count = std::clamp(int(pn.number(QStringLiteral("Columns"), 1)), 1, 20);
+        if (count < 2)
+            return {};
+        const double width = pn.number(QStringLiteral("ColumnWidth"), printableMm / count);
+        QString list = pn.attr(QStringLiteral("ColumnPositions"));
+        if (list.isEmpty())
+            list = pn.attr(QStringLiteral("ColumnPositions.Text"));
+        static const QRegularExpression sep(QStringLiteral("[\\r\\n;]+"));
+        const QStringList given = list.split(sep, Qt::SkipEmptyParts);
+        std::vector<double> out;
+        for (int i = 0; i < count; ++i) {
+            bool ok = false;
+            double mm = parseNumber(given.value(i), &ok);
+            if (!ok)
+                mm = i * width;
+            out.push_back(mmToPx(std::clamp(mm, 0.0, printableMm)));
+        }
+        return out;
     }
 
     bool compile() {
@@ -423,30 +660,53 @@ struct LayoutEngine::Impl : EvalContext {
             if (pn->attr(QStringLiteral("Orientation")) == QLatin1String("poLandscape") && w < h)
                 std::swap(w, h);
             p.paperMm = QSizeF(w, h);
-            auto margin = [&](const char *name) {
-                return mmToPx(std::clamp(pn->number(QLatin1String(name), 10), 0.0, std::min(w, h) / 3));
+            auto marginMm = [&](const char *name) {
+                return std::clamp(pn->number(QLatin1String(name), 10), 0.0, std::min(w, h) / 3);
             };
-            p.left = margin("LeftMargin");
-            p.top = margin("TopMargin");
-            p.bottom = margin("BottomMargin");
+            p.left = mmToPx(marginMm("LeftMargin"));
+            p.top = mmToPx(marginMm("TopMargin"));
+            p.bottom = mmToPx(marginMm("BottomMargin"));
+            p.right = mmToPx(marginMm("RightMargin"));
+            const double printableMm = std::max(1.0, w - marginMm("LeftMargin") - marginMm("RightMargin"));
+            p.columnX = readColumns(*pn, printableMm);
+            if (pn->hasAttr(QStringLiteral("Frame.Typ"))) {
+                ItemStyle frame;
+                frame.frame = parseFrameTyp(pn->attr(QStringLiteral("Frame.Typ")));
+                frame.frameWidth = std::clamp(pn->number(QStringLiteral("Frame.Width"), 1), 0.1, 20.0);
+                frame.frameColor = parseColor(pn->attr(QStringLiteral("Frame.Color")), qRgb(0, 0, 0));
+                if (frame.frame)
+                    p.frameStyle = out->styleIndex(frame);
+            }
+            double bandWidth = mmToPx(printableMm);
+            if (p.columnX.size() > 1)
+                bandWidth = mmToPx(pn->number(QStringLiteral("ColumnWidth"), printableMm / p.columnX.size()));
+            const TemplateNode pageFont = fontOf(*pn, TemplateNode());
+            QSet<QString> namedByHidden; // child bands of bands that do not print
             warnUnknownAttributes(*pn);
             for (const TemplateNode &c : pn->children) {
                 if (c.bandType() == BandType::None) {
                     qWarning("report: element %s on page \"%s\" is not supported and is skipped",
                              qPrintable(c.type), qPrintable(pn->name()));
+                    warn(c.name(), c.type, QStringLiteral("desteklenmeyen öğe; yazdırılmadı"));
                     continue;
                 }
                 warnUnknownAttributes(c);
-                if (!c.boolean(QStringLiteral("Visible"), true))
+                // An invisible band is kept only when its child band is to print in its place.
+                if (!c.boolean(QStringLiteral("Visible"), true) &&
+                    !(c.boolean(QStringLiteral("PrintChildIfInvisible"), false) &&
+                      !c.attr(QStringLiteral("Child")).isEmpty())) {
+                    namedByHidden.insert(c.attr(QStringLiteral("Child")).trimmed().toLower());
                     continue;
+                }
                 CBand b;
-                if (!compileBand(c, b))
+                if (!compileBand(c, b, pageFont, bandWidth))
                     return false;
                 p.bands.push_back(std::move(b));
             }
             std::stable_sort(p.bands.begin(), p.bands.end(),
                              [](const CBand &a, const CBand &b) { return a.top < b.top; });
             buildStructure(p);
+            linkChildren(p, namedByHidden);
             pages.push_back(std::move(p));
         }
         for (CPage &p : pages)
@@ -482,12 +742,18 @@ struct LayoutEngine::Impl : EvalContext {
         return ds->value(row == -2 ? ds->currentRow() : row, f.value());
     }
 
+    static bool isName(const QString &name, QLatin1String builtin) {
+        // "Page" and "Page#" are the same number.
+        const qsizetype n = name.endsWith(QLatin1Char('#')) ? name.size() - 1 : name.size();
+        return QStringView(name).left(n).compare(builtin, Qt::CaseInsensitive) == 0;
+    }
+
     QVariant variable(const QString &name) override {
-        if (name.compare(QLatin1String("Page#"), Qt::CaseInsensitive) == 0)
+        if (isName(name, QLatin1String("Page")))
             return pageNo;
-        if (name.compare(QLatin1String("TotalPages#"), Qt::CaseInsensitive) == 0)
+        if (isName(name, QLatin1String("TotalPages")))
             return totalUnknown ? QVariant(QStringLiteral("…")) : QVariant(totalPages);
-        if (name.compare(QLatin1String("Line#"), Qt::CaseInsensitive) == 0)
+        if (isName(name, QLatin1String("Line")))
             return active.empty() ? 0 : cp->groups[active.back()].line;
         if (name.compare(QLatin1String("Date"), Qt::CaseInsensitive) == 0)
             return QDate::currentDate();
@@ -566,7 +832,7 @@ struct LayoutEngine::Impl : EvalContext {
                 continue;
             }
             const QVariant v = seg.expr.evaluate(*this);
-            s += formatValue(v, o.format);
+            s += formatValue(v, seg.hasFormat ? seg.format : o.format);
             if (o.segments.size() == 1 && isNumberValue(v)) {
                 hasNumber = true;
                 number = v.toDouble();
@@ -579,7 +845,7 @@ struct LayoutEngine::Impl : EvalContext {
         Measured m;
         m.height = b.height;
         m.items.reserve(b.objects.size());
-        std::vector<size_t> maxHeight;
+        std::vector<size_t> maxHeight, bottom;
         for (CObject &o : b.objects) {
             PreparedItem it;
             it.kind = o.kind;
@@ -587,10 +853,11 @@ struct LayoutEngine::Impl : EvalContext {
             it.rect = o.rect;
             if (o.type == ObjectType::Memo) {
                 const ItemStyle &st = out->style(o.style);
-                it.wrapped = o.wordWrap && o.rect.width() - 2 * kGapX > 1;
+                const double textWidth = o.rect.width() - 2 * st.gapX;
+                it.wrapped = o.wordWrap && textWidth > 1;
                 if (o.hasExpressions || !o.staticReady) {
                     const QString raw = memoText(o, it.hasNumber, it.number);
-                    it.text = wrapText(raw, metrics.get(o.style, st), o.rect.width() - 2 * kGapX, o.wordWrap);
+                    it.text = wrapText(raw, metrics.get(o.style, st), textWidth, o.wordWrap);
                     if (!o.hasExpressions) {
                         o.staticText = it.text;
                         o.staticReady = true;
@@ -599,7 +866,7 @@ struct LayoutEngine::Impl : EvalContext {
                     it.text = o.staticText;
                 }
                 if (o.stretch != Stretch::None) {
-                    const double need = textHeight(it.text, metrics.get(o.style, st)) + 2 * kGapY;
+                    const double need = textHeight(it.text, metrics.get(o.style, st)) + 2 * st.gapY;
                     it.rect.setHeight(std::max(it.rect.height(), need));
                     if (o.stretch == Stretch::MaxHeight)
                         maxHeight.push_back(m.items.size());
@@ -614,34 +881,112 @@ struct LayoutEngine::Impl : EvalContext {
                     totalUnknown = true;
                     const QString raw = memoText(o, n, v);
                     totalUnknown = false;
-                    it.text = wrapText(raw, metrics.get(o.style, st), o.rect.width() - 2 * kGapX, o.wordWrap);
+                    it.text = wrapText(raw, metrics.get(o.style, st), textWidth, o.wordWrap);
+                }
+            } else if (o.type == ObjectType::Barcode) {
+                bool n = false;
+                double v = 0;
+                it.text = memoText(o, n, v);
+                if (it.text.isEmpty())
+                    continue;
+            } else if (o.type == ObjectType::RichText) {
+                if (o.richText.isEmpty()) {
+                    // Not readable as rich text: its plain text, as a memo would print it.
+                    const ItemStyle &st = out->style(o.style);
+                    it.kind = PreparedItem::Text;
+                    it.wrapped = o.rect.width() - 2 * st.gapX > 1;
+                    it.text =
+                        wrapText(o.richPlain, metrics.get(o.style, st), o.rect.width() - 2 * st.gapX, true);
+                } else {
+                    it.text = o.richText;
                 }
             } else if (o.type == ObjectType::Picture) {
                 if (o.image < 0)
                     continue;
                 it.style = o.image;
             }
+            if (o.align == Align::Bottom)
+                bottom.push_back(m.items.size());
             m.height = std::max(m.height, it.rect.bottom());
             m.items.push_back(std::move(it));
         }
         for (size_t i : maxHeight)
             m.items[i].rect.setBottom(m.height);
+        for (size_t i : bottom)
+            m.items[i].rect.moveBottom(m.height);
         return m;
     }
 
-    void place(const Measured &m) {
+    // Page columns fill across, then down: a row of columns ends when the last column is used or a band
+    // that spans the page comes.
+    void endColumnRow() {
+        if (column > 0) {
+            y += columnRowHeight;
+            column = 0;
+            columnRowHeight = 0;
+        }
+    }
+
+    void place(const Measured &m, bool columnar = false) {
+        double x = cp->left;
+        if (columnar) {
+            x += cp->columnX[size_t(column)];
+        } else {
+            endColumnRow();
+        }
         if (!countOnly)
             for (PreparedItem it : m.items) {
-                it.rect.translate(cp->left, y);
+                it.rect.translate(x, y);
                 page->add(it);
             }
+        if (columnar) {
+            columnRowHeight = std::max(columnRowHeight, m.height);
+            if (++column >= int(cp->columnX.size()))
+                endColumnRow();
+            return;
+        }
         y += m.height;
     }
 
     void printRaw(int bi) {
-        if (bi < 0)
-            return;
-        place(measure(cp->bands[bi]));
+        for (int depth = 0; bi >= 0 && depth <= 64; ++depth) {
+            const CBand &b = cp->bands[bi];
+            if (b.visible)
+                place(measure(cp->bands[bi]));
+            bi = b.child;
+        }
+    }
+
+    // A band and the children that follow it, as they are laid out at the bottom of a page.
+    double chainHeight(int bi) const {
+        double h = 0;
+        for (int depth = 0; bi >= 0 && depth <= 64; ++depth) {
+            if (cp->bands[bi].visible)
+                h += cp->bands[bi].height;
+            bi = cp->bands[bi].child;
+        }
+        return h;
+    }
+
+    // A band in a page column keeps its child bands below it in the same column.
+    Measured measureCell(CBand &b) {
+        Measured m = measure(b);
+        if (!b.columnar)
+            return m;
+        int c = b.child;
+        for (int depth = 0; c >= 0 && depth <= 64; ++depth) {
+            CBand &cb = cp->bands[c];
+            if (cb.visible) {
+                Measured cm = measure(cb);
+                for (PreparedItem &it : cm.items) {
+                    it.rect.translate(0, m.height);
+                    m.items.push_back(std::move(it));
+                }
+                m.height += cm.height;
+            }
+            c = cb.child;
+        }
+        return m;
     }
 
     // A data band row feeds its aggregates once its page is known, so that page totals are right and
@@ -650,13 +995,22 @@ struct LayoutEngine::Impl : EvalContext {
         if (bi < 0 || cancelled)
             return;
         CBand &b = cp->bands[bi];
+        if (!b.columnar)
+            endColumnRow();
         if (b.startNewPage && y > contentTop + 0.01) {
             finishPage(false);
             newPage();
         }
-        Measured m = measure(b);
+        if (!b.visible) {
+            // Printed only for its child band.
+            if (feed && !cp->aggsByBand[bi].empty())
+                feedAggregates(bi);
+            printBand(b.child);
+            return;
+        }
+        Measured m = measureCell(b);
         bool remeasure = false;
-        if (y + m.height > bottomLimit + 0.01 && y > contentTop + 0.01) {
+        if (y + m.height > bottomLimit + 0.01 && (y > contentTop + 0.01 || column > 0)) {
             finishPage(false);
             newPage();
             remeasure = true; // page numbers may have changed
@@ -666,18 +1020,29 @@ struct LayoutEngine::Impl : EvalContext {
             remeasure = remeasure || b.showsAggregates;
         }
         if (remeasure)
-            m = measure(b);
-        place(m);
+            m = measureCell(b);
+        place(m, b.columnar);
+        if (b.child >= 0 && !b.columnar)
+            printBand(b.child);
     }
 
     void newPage() {
         ++pageNo;
         page = &target->addPage(cp->paperMm);
         y = cp->top;
+        column = 0;
+        columnRowHeight = 0;
         const double paperH = mmToPx(cp->paperMm.height());
         bottomLimit = paperH - cp->bottom;
         if (cp->pageFooter >= 0)
-            bottomLimit -= cp->bands[cp->pageFooter].height;
+            bottomLimit -= chainHeight(cp->pageFooter);
+        if (cp->frameStyle >= 0 && !countOnly) {
+            PreparedItem frame;
+            frame.style = cp->frameStyle;
+            frame.rect = QRectF(cp->left, cp->top, mmToPx(cp->paperMm.width()) - cp->left - cp->right,
+                                paperH - cp->top - cp->bottom);
+            page->add(frame);
+        }
         resetAggregates(Reset::Page);
         const bool first = pageNo == firstPageOfTemplate;
         if (first)
@@ -701,7 +1066,9 @@ struct LayoutEngine::Impl : EvalContext {
         const CBand &f = cp->bands[cp->pageFooter];
         if ((last && !f.printOnLast) || (pageNo == firstPageOfTemplate && !f.printOnFirst))
             return;
-        y = mmToPx(cp->paperMm.height()) - cp->bottom - f.height;
+        column = 0;
+        columnRowHeight = 0;
+        y = mmToPx(cp->paperMm.height()) - cp->bottom - chainHeight(cp->pageFooter);
         printRaw(cp->pageFooter);
     }
 

@@ -1,5 +1,9 @@
 #include "PagePainter.h"
+#include "BarcodePainter.h"
 #include "TextWrap.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QTextDocument>
 
 #include <QPaintDevice>
 #include <QPainter>
@@ -136,9 +140,9 @@ struct PagePainter::Impl {
             const double ls = fm.lineSpacing();
             const qsizetype count = it.text.count(QLatin1Char('\n')) + 1;
             const double total = double(count) * ls;
-            double y = r.top() + 1.0;
+            double y = r.top() + s.gapY;
             if (s.align & Qt::AlignBottom)
-                y = r.bottom() - 1.0 - total;
+                y = r.bottom() - s.gapY - total;
             else if (s.align & Qt::AlignVCenter)
                 y = r.top() + (r.height() - total) / 2;
             const bool measure = s.align & (Qt::AlignRight | Qt::AlignHCenter);
@@ -154,10 +158,10 @@ struct PagePainter::Impl {
                 double w = -1;
                 // Wrapping only lets a line overflow when it is a single character wider than the memo.
                 const bool unsure =
-                    it.wrapped ? line.size() == 1 : line.size() * fm.maxWidth() > r.width() - kGapX;
+                    it.wrapped ? line.size() == 1 : line.size() * fm.maxWidth() > r.width() - s.gapX;
                 if (measure || unsure)
                     w = fm.horizontalAdvance(line.toString());
-                fits = fits && w <= r.width() - kGapX;
+                fits = fits && w <= r.width() - s.gapX;
                 lines.append({line, w});
             }
             if (!fits) {
@@ -165,9 +169,9 @@ struct PagePainter::Impl {
                 p.setClipRect(r, Qt::IntersectClip);
             }
             for (const Line &line : lines) {
-                double x = r.left() + kGapX;
+                double x = r.left() + s.gapX;
                 if (s.align & Qt::AlignRight)
-                    x = r.right() - kGapX - line.width;
+                    x = r.right() - s.gapX - line.width;
                 else if (s.align & Qt::AlignHCenter)
                     x = r.left() + (r.width() - line.width) / 2;
                 p.drawText(QPointF(x, y + fm.ascent()), line.text.toString());
@@ -177,6 +181,43 @@ struct PagePainter::Impl {
                 p.restore();
         }
         addFrame(batch, r, s);
+    }
+
+    void drawRich(QPainter &p, LineBatch &batch, const PreparedItem &it, const ItemStyle &s) {
+        batch.flush();
+        const QRectF &r = it.rect;
+        if (qAlpha(s.fillColor))
+            p.fillRect(r, QColor(s.fillColor));
+        QTextDocument doc;
+        QFont f = s.font();
+        f.setPixelSize(std::max(1, qRound(s.fontSize * 96.0 / 72.0))); // template pixels, whatever the device
+        doc.setDefaultFont(f);
+        doc.setDocumentMargin(0);
+        doc.setHtml(it.text);
+        doc.setTextWidth(std::max(1.0, r.width() - 2 * s.gapX));
+        p.save();
+        p.setClipRect(r, Qt::IntersectClip);
+        p.translate(r.left() + s.gapX, r.top() + s.gapY);
+        QAbstractTextDocumentLayout::PaintContext ctx;
+        ctx.palette.setColor(QPalette::Text, QColor(s.textColor));
+        doc.documentLayout()->draw(&p, ctx);
+        p.restore();
+        addFrame(batch, r, s);
+    }
+
+    void drawBarcode(QPainter &p, LineBatch &batch, const PreparedItem &it, const ItemStyle &s) {
+        batch.flush();
+        if (!paintBarcode(p, it.rect, s.barcode, it.text, qRgb(0, 0, 0))) {
+            // Data the symbology cannot hold: a dashed box with the data, so that it is not lost.
+            p.save();
+            p.setPen(QPen(Qt::black, 1, Qt::DashLine));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(it.rect);
+            p.setFont(font(it.style, s));
+            p.drawText(it.rect, Qt::AlignCenter | Qt::TextWordWrap, it.text);
+            p.restore();
+        }
+        addFrame(batch, it.rect, s);
     }
 
     void paint(QPainter &p, int pageIndex, double scale) {
@@ -203,7 +244,14 @@ struct PagePainter::Impl {
                           QLineF(it.rect.topLeft(), it.rect.bottomRight()));
                 break;
             }
+            case PreparedItem::RichText:
+                drawRich(p, batch, it, report.style(it.style));
+                break;
+            case PreparedItem::Barcode:
+                drawBarcode(p, batch, it, report.style(it.style));
+                break;
             case PreparedItem::Rect:
+            case PreparedItem::RoundRect:
             case PreparedItem::Ellipse: {
                 batch.flush();
                 const ItemStyle &s = report.style(it.style);
@@ -211,6 +259,8 @@ struct PagePainter::Impl {
                 p.setBrush(qAlpha(s.fillColor) ? QBrush(QColor(s.fillColor)) : QBrush(Qt::NoBrush));
                 if (it.kind == PreparedItem::Rect)
                     p.drawRect(it.rect);
+                else if (it.kind == PreparedItem::RoundRect)
+                    p.drawRoundedRect(it.rect, s.radius, s.radius);
                 else
                     p.drawEllipse(it.rect);
                 p.setBrush(Qt::NoBrush);

@@ -86,6 +86,12 @@ void PreparedReport::clear() {
     m_pages.clear();
     m_styles.clear();
     m_images.clear();
+    m_warnings.clear();
+}
+
+void PreparedReport::addWarning(const ReportWarning &w) {
+    if (!m_warnings.contains(w))
+        m_warnings.append(w);
 }
 
 int PreparedReport::styleIndex(const ItemStyle &s) {

@@ -24,13 +24,17 @@ struct ItemStyle {
     double frameWidth = 1;
     QRgb frameColor = 0xff000000;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
+    double gapX = 2, gapY = 1; // pixels between a memo's frame and its text
+    double radius = 0;         // corners of a rounded rectangle, pixels
+    int barcode = 0;           // the symbology of a barcode item
     bool operator==(const ItemStyle &o) const = default;
 
     QFont font() const; // sized for 96 pixels per inch
 };
 
 struct PreparedItem {
-    enum Kind : quint8 { Text, Line, Rect, Ellipse, Image };
+    // Barcode: text is the encoded data, the style names the symbology. RichText: text is HTML.
+    enum Kind : quint8 { Text, Line, Rect, Ellipse, Image, RoundRect, Barcode, RichText };
     Kind kind = Text;
     int style = 0; // index into the report's styles; for Image the index of the picture
     QRectF rect;   // pixels at 96 per inch from the paper's top-left corner
@@ -56,6 +60,15 @@ private:
     int m_count = 0;
 };
 
+// Something of the template the report could not print as written: told in the preview, never dropped
+// without a word.
+struct ReportWarning {
+    QString object; // the object's or element's name
+    QString text;   // what it holds: the expression, the element type
+    QString reason;
+    bool operator==(const ReportWarning &o) const = default;
+};
+
 class PreparedReport {
 public:
     int pageCount() const { return int(m_pages.size()); }
@@ -72,7 +85,11 @@ public:
     // All text of the report, one item per line, for quick checks.
     QString allText() const;
 
+    void addWarning(const ReportWarning &w);
+    const QVector<ReportWarning> &warnings() const { return m_warnings; }
+
 private:
+    QVector<ReportWarning> m_warnings;
     QVector<PreparedPage> m_pages;
     QVector<ItemStyle> m_styles;
     QVector<QImage> m_images;

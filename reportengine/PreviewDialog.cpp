@@ -22,6 +22,7 @@
 #include <QSpinBox>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace rpt {
@@ -130,6 +131,13 @@ void PreviewDialog::build() {
     layout->setSpacing(0);
     layout->addWidget(bar);
     layout->addWidget(m_scroll, 1);
+    m_warnings = new QTreeWidget(this);
+    m_warnings->setObjectName(QStringLiteral("warningsPanel"));
+    m_warnings->setHeaderLabels({QStringLiteral("Nesne"), QStringLiteral("İçerik"), QStringLiteral("Neden")});
+    m_warnings->setRootIsDecorated(false);
+    m_warnings->setMaximumHeight(140);
+    m_warnings->hide();
+    layout->addWidget(m_warnings);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("statusLabel"));
     m_status->setContentsMargins(6, 2, 6, 2);
@@ -140,6 +148,19 @@ void PreviewDialog::build() {
     connect(m_zoomBox, &QComboBox::activated, this, &PreviewDialog::applyZoomChoice);
     m_zoomBox->setCurrentIndex(3);
     setCurrentPage(0);
+    showWarnings();
+}
+
+void PreviewDialog::showWarnings() {
+    const QVector<ReportWarning> &list = m_report.warnings();
+    m_warnings->clear();
+    for (const ReportWarning &w : list)
+        m_warnings->addTopLevelItem(new QTreeWidgetItem({w.object, w.text, w.reason}));
+    m_warnings->setHeaderLabels({QStringLiteral("Nesne (%1 uyarı: yazdırılamayanlar)").arg(list.size()),
+                                 QStringLiteral("İçerik"), QStringLiteral("Neden")});
+    m_warnings->setVisible(!list.isEmpty());
+    if (!list.isEmpty())
+        m_warnings->resizeColumnToContents(0);
 }
 
 int PreviewDialog::currentPage() const {
@@ -191,6 +212,7 @@ void PreviewDialog::layoutProgressed() {
 
 void PreviewDialog::layoutFinished(bool ok) {
     showView();
+    showWarnings();
     m_status->setText(ok || !m_layout ? QString() : m_layout->error());
     updateControls();
 }

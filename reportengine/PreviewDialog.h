@@ -10,6 +10,7 @@
 class QComboBox;
 class QLabel;
 class QToolButton;
+class QTreeWidget;
 class QPrinter;
 class QScrollArea;
 class QSpinBox;
@@ -79,6 +80,7 @@ private:
     void layoutFinished(bool ok);
     void showView();
     void tell(QMessageBox::Icon icon, const QString &status, const QString &message);
+    void showWarnings();
 
     const PreparedReport &m_report;
     QPointer<BackgroundLayout> m_layout;
@@ -91,6 +93,8 @@ private:
     QSpinBox *m_pageBox = nullptr;
     QLabel *m_pageTotal = nullptr;
     QComboBox *m_zoomBox = nullptr;
+    // What the template holds that the report could not print as written; hidden when there is none.
+    QTreeWidget *m_warnings = nullptr;
 };
 
 } // namespace rpt

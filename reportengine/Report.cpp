@@ -15,11 +15,22 @@ Report::~Report() = default;
 void Report::clear() {
     m_template.clear();
     m_prepared.clear();
+    m_loadError.clear();
 }
 
 bool Report::loadFromFile(const QString &path, QString *error) {
     m_prepared.clear();
-    return m_template.loadFromFile(path, error);
+    m_loadError.clear();
+    m_loadFile = path;
+    QString err;
+    if (m_template.loadFromFile(path, &err))
+        return true;
+    // A missing template is an empty report; one that is there but cannot be read says why.
+    if (QFileInfo::exists(path))
+        m_loadError = err;
+    if (error)
+        *error = err;
+    return false;
 }
 
 bool Report::saveToFile(const QString &path, QString *error) {
@@ -53,7 +64,14 @@ QStringList Report::dataSourceNames() const {
 
 bool Report::prepare(QString *error) {
     LayoutEngine engine(m_template, m_sources, m_variables, m_progress);
-    return engine.run(m_prepared, error);
+    const bool ok = engine.run(m_prepared, error);
+    addLoadWarning();
+    return ok;
+}
+
+void Report::addLoadWarning() {
+    if (!m_loadError.isEmpty())
+        m_prepared.addWarning({QFileInfo(m_loadFile).fileName(), QStringLiteral("şablon"), m_loadError});
 }
 
 bool Report::exportTo(ExportFormat format, const QString &path, QString *error,
@@ -69,6 +87,7 @@ void Report::showPreview(QWidget *parent) {
         QMessageBox::warning(parent, QStringLiteral("Önizleme"), error);
         return;
     }
+    addLoadWarning();
     PreviewDialog preview(layout, parent);
     preview.setExportName(m_exportName);
     preview.exec();

@@ -59,6 +59,9 @@ private:
     ProgressCallback m_progress;
     PreparedReport m_prepared;
     QString m_exportName;
+    // Why the file that was loaded could not be read, told in the preview of the empty report.
+    QString m_loadError, m_loadFile;
+    void addLoadWarning();
 };
 
 } // namespace rpt

@@ -97,6 +97,8 @@ ItemStyle readItemStyle(const TemplateNode &obj) {
     else if (va == QLatin1String("vaBottom"))
         v = Qt::AlignBottom;
     s.align = h | v;
+    s.gapX = std::clamp(obj.number(QStringLiteral("GapX"), 2), 0.0, 100.0);
+    s.gapY = std::clamp(obj.number(QStringLiteral("GapY"), 1), 0.0, 100.0);
     return s;
 }
 
@@ -143,27 +145,59 @@ QStringList knownAttributes(const QString &type) {
                                      QStringLiteral("WordWrap"),
                                      QStringLiteral("StretchMode"),
                                      QStringLiteral("AllowExpressions"),
-                                     QStringLiteral("ParentFont")};
+                                     QStringLiteral("ParentFont"),
+                                     QStringLiteral("Memo.Text"),
+                                     QStringLiteral("GapX"),
+                                     QStringLiteral("GapY"),
+                                     QStringLiteral("Align")};
     static const QStringList line = {QStringLiteral("Frame.Width"), QStringLiteral("Frame.Color"),
                                      QStringLiteral("Frame.Typ"), QStringLiteral("Diagonal")};
-    static const QStringList shape = {QStringLiteral("Shape"), QStringLiteral("Color"),
+    static const QStringList shape = {QStringLiteral("Shape"),       QStringLiteral("Curve"),
+                                      QStringLiteral("Align"),       QStringLiteral("Color"),
                                       QStringLiteral("Frame.Width"), QStringLiteral("Frame.Color"),
                                       QStringLiteral("Frame.Typ")};
     static const QStringList picture = {QStringLiteral("Picture.Data"),    QStringLiteral("FileLink"),
                                         QStringLiteral("KeepAspectRatio"), QStringLiteral("Center"),
                                         QStringLiteral("Stretched"),       QStringLiteral("Frame.Typ"),
                                         QStringLiteral("Frame.Width"),     QStringLiteral("Frame.Color")};
-    static const QStringList band = {QStringLiteral("DataSetName"),      QStringLiteral("DataSet"),
-                                     QStringLiteral("RowCount"),         QStringLiteral("Condition"),
-                                     QStringLiteral("ReprintOnNewPage"), QStringLiteral("StartNewPage"),
-                                     QStringLiteral("PrintOnFirstPage"), QStringLiteral("PrintOnLastPage"),
-                                     QStringLiteral("Stretched")};
+    static const QStringList band = {QStringLiteral("DataSetName"),
+                                     QStringLiteral("DataSet"),
+                                     QStringLiteral("RowCount"),
+                                     QStringLiteral("Condition"),
+                                     QStringLiteral("ReprintOnNewPage"),
+                                     QStringLiteral("StartNewPage"),
+                                     QStringLiteral("PrintOnFirstPage"),
+                                     QStringLiteral("PrintOnLastPage"),
+                                     QStringLiteral("Stretched"),
+                                     QStringLiteral("Child"),
+                                     QStringLiteral("PrintChildIfInvisible"),
+                                     QStringLiteral("Font.Name"),
+                                     QStringLiteral("Font.Size"),
+                                     QStringLiteral("Font.Height"),
+                                     QStringLiteral("Font.Style"),
+                                     QStringLiteral("Font.Color"),
+                                     QStringLiteral("Font.Charset")};
+    static const QStringList barcode = {QStringLiteral("BarType"),     QStringLiteral("Expression"),
+                                        QStringLiteral("Text"),        QStringLiteral("Align"),
+                                        QStringLiteral("Frame.Typ"),   QStringLiteral("Frame.Width"),
+                                        QStringLiteral("Frame.Color"), QStringLiteral("Color")};
+    static const QStringList rich = {QStringLiteral("RichEdit"),    QStringLiteral("RichText"),
+                                     QStringLiteral("Text"),        QStringLiteral("Align"),
+                                     QStringLiteral("Frame.Typ"),   QStringLiteral("Frame.Width"),
+                                     QStringLiteral("Frame.Color"), QStringLiteral("Color"),
+                                     QStringLiteral("GapX"),        QStringLiteral("GapY")};
     static const QStringList page = {
-        QStringLiteral("PaperWidth"),  QStringLiteral("PaperHeight"),  QStringLiteral("PaperSize"),
-        QStringLiteral("Orientation"), QStringLiteral("LeftMargin"),   QStringLiteral("RightMargin"),
-        QStringLiteral("TopMargin"),   QStringLiteral("BottomMargin"), QStringLiteral("Font.Name"),
-        QStringLiteral("Font.Size"),   QStringLiteral("Font.Height"),  QStringLiteral("Font.Style"),
-        QStringLiteral("Font.Color"),  QStringLiteral("Font.Charset")};
+        QStringLiteral("PaperWidth"),      QStringLiteral("PaperHeight"),
+        QStringLiteral("PaperSize"),       QStringLiteral("Orientation"),
+        QStringLiteral("LeftMargin"),      QStringLiteral("RightMargin"),
+        QStringLiteral("TopMargin"),       QStringLiteral("BottomMargin"),
+        QStringLiteral("Font.Name"),       QStringLiteral("Font.Size"),
+        QStringLiteral("Font.Height"),     QStringLiteral("Font.Style"),
+        QStringLiteral("Font.Color"),      QStringLiteral("Font.Charset"),
+        QStringLiteral("Columns"),         QStringLiteral("ColumnWidth"),
+        QStringLiteral("ColumnPositions"), QStringLiteral("ColumnPositions.Text"),
+        QStringLiteral("Frame.Typ"),       QStringLiteral("Frame.Width"),
+        QStringLiteral("Frame.Color")};
     switch (objectTypeFromName(type)) {
     case ObjectType::Memo:
         return common + memo;
@@ -173,6 +207,10 @@ QStringList knownAttributes(const QString &type) {
         return common + shape;
     case ObjectType::Picture:
         return common + picture;
+    case ObjectType::Barcode:
+        return common + barcode;
+    case ObjectType::RichText:
+        return common + rich;
     case ObjectType::None:
         break;
     }
@@ -181,6 +219,27 @@ QStringList knownAttributes(const QString &type) {
     if (type == QLatin1String("TfrxReportPage"))
         return common + page;
     return common;
+}
+
+int barcodeKind(const QString &barType) {
+    // Names as the designers write them: bcCode128, bcCodeEAN13, bcCode_2_5_... ; matched by their core.
+    QString t = barType.toLower();
+    t.remove(QLatin1String("bccode"));
+    t.remove(QLatin1String("bc"));
+    t.remove(QLatin1Char('_'));
+    if (t.isEmpty() || t.startsWith(QLatin1String("128")))
+        return BarcodeCode128;
+    if (t == QLatin1String("ean13"))
+        return BarcodeEan13;
+    if (t == QLatin1String("ean8"))
+        return BarcodeEan8;
+    if (t.startsWith(QLatin1String("39")))
+        return BarcodeCode39;
+    if (t == QLatin1String("qr"))
+        return BarcodeQr;
+    if (t == QLatin1String("datamatrix"))
+        return BarcodeDataMatrix;
+    return 0;
 }
 
 } // namespace rpt

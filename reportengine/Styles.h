@@ -14,4 +14,15 @@ ItemStyle readItemStyle(const TemplateNode &obj);
 DisplayFormat readDisplayFormat(const TemplateNode &obj);
 QStringList knownAttributes(const QString &elementType);
 
+// The barcode kinds the painter draws; 0 for a type it does not know.
+enum BarcodeKind {
+    BarcodeCode128 = 1,
+    BarcodeEan13,
+    BarcodeEan8,
+    BarcodeCode39,
+    BarcodeQr,
+    BarcodeDataMatrix
+};
+int barcodeKind(const QString &barType);
+
 } // namespace rpt

@@ -1,7 +1,9 @@
 #include "TemplateModel.h"
 #include "TemplateXml.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <cmath>
 
@@ -19,11 +21,13 @@ const BandName kBands[] = {
     {BandType::Header, "TfrxHeader", "Başlık"},
     {BandType::MasterData, "TfrxMasterData", "Ana Veri"},
     {BandType::DetailData, "TfrxDetailData", "Detay Veri"},
+    {BandType::SubDetailData, "TfrxSubdetailData", "Alt Detay Veri"},
     {BandType::GroupHeader, "TfrxGroupHeader", "Grup Başlığı"},
     {BandType::GroupFooter, "TfrxGroupFooter", "Grup Altlığı"},
     {BandType::Footer, "TfrxFooter", "Altlık"},
     {BandType::ReportSummary, "TfrxReportSummary", "Rapor Özeti"},
     {BandType::PageFooter, "TfrxPageFooter", "Sayfa Altlığı"},
+    {BandType::Child, "TfrxChild", "Ek Bant"},
 };
 } // namespace
 
@@ -136,8 +140,13 @@ QString bandDisplayName(BandType t) {
 }
 
 ObjectType objectTypeFromName(const QString &elementName) {
-    if (elementName == QLatin1String("TfrxMemoView"))
+    // System text is a memo whose text names page numbers, dates and aggregates.
+    if (elementName == QLatin1String("TfrxMemoView") || elementName == QLatin1String("TfrxSysMemoView"))
         return ObjectType::Memo;
+    if (elementName == QLatin1String("TfrxBarCodeView") || elementName == QLatin1String("TfrxBarcode2DView"))
+        return ObjectType::Barcode;
+    if (elementName == QLatin1String("TfrxRichView"))
+        return ObjectType::RichText;
     if (elementName == QLatin1String("TfrxLineView"))
         return ObjectType::Line;
     if (elementName == QLatin1String("TfrxShapeView"))
@@ -148,7 +157,7 @@ ObjectType objectTypeFromName(const QString &elementName) {
 }
 
 bool isDataBand(BandType t) {
-    return t == BandType::MasterData || t == BandType::DetailData;
+    return t == BandType::MasterData || t == BandType::DetailData || t == BandType::SubDetailData;
 }
 
 ReportTemplate::ReportTemplate() {
@@ -169,6 +178,93 @@ TemplateNode ReportTemplate::newPage(int number) {
     return page;
 }
 
+namespace {
+// Parents of parents are followed this far; a longer chain is a loop.
+constexpr int kMaxInheritance = 8;
+
+TemplateNode *findByName(TemplateNode &n, const QString &name) {
+    for (TemplateNode &c : n.children) {
+        if (c.name().compare(name, Qt::CaseInsensitive) == 0)
+            return &c;
+        if (TemplateNode *f = findByName(c, name))
+            return f;
+    }
+    return nullptr;
+}
+
+// Applies an inheriting element over its parent's: attributes it writes replace the parent's, elements
+// with a name the parent has are applied the same way, and new elements are added.
+void applyOver(TemplateNode &base, const TemplateNode &delta, TemplateNode &root) {
+    for (const auto &a : delta.attributes)
+        if (a.first.compare(QLatin1String("ParentReport"), Qt::CaseInsensitive) != 0)
+            base.setAttr(a.first, a.second);
+    if (!delta.text.isEmpty())
+        base.text = delta.text;
+    for (const TemplateNode &c : delta.children) {
+        TemplateNode *match = c.name().isEmpty() ? nullptr : findByName(root, c.name());
+        if (match)
+            applyOver(*match, c, root);
+        else
+            base.children.push_back(c);
+    }
+}
+
+// The parent's file in dir, matched without letter case as the files often come from Windows.
+QString findParentFile(const QString &dir, const QString &name) {
+    const QString base = QFileInfo(QString(name).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
+    if (dir.isEmpty() || base.isEmpty())
+        return {};
+    const QDir d(dir);
+    if (d.exists(base))
+        return d.filePath(base);
+    for (const QString &f : d.entryList(QDir::Files))
+        if (f.compare(base, Qt::CaseInsensitive) == 0)
+            return d.filePath(f);
+    return {};
+}
+
+bool readWithParents(const QByteArray &xml, const QString &baseDir, int depth, TemplateNode &out,
+                     QString *error) {
+    QString err;
+    if (!readTemplateXml(xml, out, &err)) {
+        *error = err;
+        return false;
+    }
+    if (out.type != QLatin1String("inherited"))
+        return true;
+    const QString parentName = out.attr(QStringLiteral("ParentReport")).trimmed();
+    if (parentName.isEmpty()) {
+        *error = QStringLiteral("Şablon başka bir şablondan türetilmiş, ama ana şablonun adı yazılmamış");
+        return false;
+    }
+    const QString parentPath = findParentFile(baseDir, parentName);
+    if (parentPath.isEmpty()) {
+        *error =
+            QStringLiteral("Bu şablon \"%1\" ana şablonundan türetilmiş; ana şablon bulunamadı. "
+                           "\"%1\" dosyasını bu şablonla aynı klasöre koyun.")
+                .arg(QFileInfo(QString(parentName).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName());
+        return false;
+    }
+    if (depth >= kMaxInheritance) {
+        *error = QStringLiteral("Şablonun ana şablonları birbirini gösteriyor: %1").arg(parentName);
+        return false;
+    }
+    QFile f(parentPath);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("Ana şablon açılamadı: %1 (%2)").arg(parentPath, f.errorString());
+        return false;
+    }
+    TemplateNode parent;
+    if (!readWithParents(f.readAll(), QFileInfo(parentPath).absolutePath(), depth + 1, parent, error)) {
+        return false;
+    }
+    applyOver(parent, out, parent);
+    parent.type = QStringLiteral("TfrxReport");
+    out = std::move(parent);
+    return true;
+}
+} // namespace
+
 bool ReportTemplate::loadFromFile(const QString &path, QString *error) {
     clear();
     QFile f(path);
@@ -177,16 +273,16 @@ bool ReportTemplate::loadFromFile(const QString &path, QString *error) {
             *error = QStringLiteral("Şablon dosyası açılamadı: %1 (%2)").arg(path, f.errorString());
         return false;
     }
-    if (!loadFromData(f.readAll(), error))
+    if (!loadFromData(f.readAll(), error, QFileInfo(path).absolutePath()))
         return false;
     m_fileName = path;
     return true;
 }
 
-bool ReportTemplate::loadFromData(const QByteArray &xml, QString *error) {
+bool ReportTemplate::loadFromData(const QByteArray &xml, QString *error, const QString &baseDir) {
     TemplateNode root;
     QString err;
-    if (!readTemplateXml(xml, root, &err)) {
+    if (!readWithParents(xml, baseDir, 0, root, &err)) {
         clear();
         if (error)
             *error = err;

@@ -14,14 +14,16 @@ enum class BandType {
     Header,
     MasterData,
     DetailData,
+    SubDetailData,
     GroupHeader,
     GroupFooter,
     Footer,
     ReportSummary,
     PageFooter,
+    Child, // printed right after the band that names it in its Child attribute
 };
 
-enum class ObjectType { None, Memo, Line, Shape, Picture };
+enum class ObjectType { None, Memo, Line, Shape, Picture, Barcode, RichText };
 
 // One element of a template file. Attributes are kept as written, in file order, so that a template
 // survives load and save unchanged, including elements and attributes this engine does not know.
@@ -71,7 +73,9 @@ public:
     // An empty report: one A4 portrait page with 10 mm margins, not tied to any file.
     void clear();
     bool loadFromFile(const QString &path, QString *error = nullptr);
-    bool loadFromData(const QByteArray &xml, QString *error = nullptr);
+    // A template that inherits from another file (root element "inherited") is read over its parent, looked
+    // for in baseDir; without baseDir, or when the parent is not there, it fails naming the parent file.
+    bool loadFromData(const QByteArray &xml, QString *error = nullptr, const QString &baseDir = {});
     bool saveToFile(const QString &path, QString *error = nullptr) const;
     QByteArray toXml() const;
 

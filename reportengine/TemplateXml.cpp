@@ -50,7 +50,8 @@ bool readTemplateXml(const QByteArray &data, TemplateNode &root, QString *error)
             err = QStringLiteral("Birden fazla kök öğe");
             break;
         }
-        if (xml.name() != QLatin1String("TfrxReport")) {
+        // "inherited" is a template that only holds what differs from its parent file.
+        if (xml.name() != QLatin1String("TfrxReport") && xml.name() != QLatin1String("inherited")) {
             err = QStringLiteral("Rapor şablonu değil: kök öğe \"%1\"").arg(xml.name());
             break;
         }

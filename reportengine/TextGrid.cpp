@@ -1,5 +1,6 @@
 #include "TextGrid.h"
 
+#include <QTextDocumentFragment>
 #include <algorithm>
 #include <cmath>
 
@@ -13,9 +14,18 @@ QString GridCell::oneLine() const {
 
 std::vector<GridRow> pageRows(const PreparedPage &page) {
     std::vector<PreparedItem> texts;
-    for (const PreparedItem &it : page.items())
-        if (it.kind == PreparedItem::Text && !it.text.trimmed().isEmpty())
+    for (const PreparedItem &it : page.items()) {
+        if (it.kind == PreparedItem::Text && !it.text.trimmed().isEmpty()) {
             texts.push_back(it);
+        } else if (it.kind == PreparedItem::RichText) {
+            // Text exports take rich text without its formatting.
+            PreparedItem plain = it;
+            plain.kind = PreparedItem::Text;
+            plain.text = QTextDocumentFragment::fromHtml(it.text).toPlainText();
+            if (!plain.text.trimmed().isEmpty())
+                texts.push_back(plain);
+        }
+    }
     std::stable_sort(texts.begin(), texts.end(), [](const PreparedItem &a, const PreparedItem &b) {
         return a.rect.top() < b.rect.top();
     });

@@ -18,9 +18,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QtTest>
 
 using namespace lactora;
@@ -181,6 +183,65 @@ private slots:
         const QString format = "dd.MM.yyyy";
         QCOMPARE(exportNames.last(),
                  QString("Genel Durum Raporu %1 %2-%3").arg(name, t1.toString(format), t2.toString(format)));
+    }
+
+    // A business's own layout of the general status report, made in another designer: it
+    // inherits our template, adds a child band under the title with page numbers in an old
+    // file's text property, and holds one expression that cannot be read. The report prints
+    // with the additions, and the preview lists the unreadable expression.
+    void businessLayoutOverOurs() {
+        const QString path = main->context().rapor->templatePath("1.fr3");
+        const QString parent = QFileInfo(path).dir().filePath("Genel_Ana.fr3");
+        QFile::remove(parent);
+        QVERIFY(QFile::copy(path, parent));
+        QFile original(path);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray ours = original.readAll();
+        original.close();
+        auto write = [&](const QByteArray &data) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(data);
+        };
+        write("<?xml version=\"1.0\" encoding=\"utf-8\"?><inherited ParentReport=\"Genel_Ana.fr3\">"
+              "<inherited Name=\"Page1\"><inherited Name=\"ReportTitle1\" Child=\"SubeEki\"/>"
+              "<TfrxChild Name=\"SubeEki\" Top=\"120\" Height=\"20\">"
+              "<TfrxMemoView Name=\"SubeNotu\" Width=\"300\" Height=\"18\" "
+              "Memo.Text=\"Şube kopyası, sayfa [Page] / [TotalPages]\"/>"
+              "<TfrxMemoView Name=\"Bozuk\" Left=\"300\" Width=\"200\" Height=\"18\" Text=\"[SUM(]\"/>"
+              "</TfrxChild></inherited></inherited>");
+        QString text;
+        QStringList warnings;
+        driver->onNextWindow("PreviewDialog", [&](QDialog *p) {
+            if (auto *panel = p->findChild<QTreeWidget *>("warningsPanel"); panel && panel->isVisible())
+                for (int i = 0; i < panel->topLevelItemCount(); ++i)
+                    warnings << panel->topLevelItem(i)->text(0) + " " + panel->topLevelItem(i)->text(1);
+            text = previewText(p);
+        });
+        driver->choose(driver->button("Yazdır"), "Genel Durum Raporu");
+        QVERIFY2(text.contains("Şube kopyası, sayfa 1 / 1"), qPrintable(text));
+        QVERIFY2(text.contains("[SUM(]"), qPrintable(text));
+        QVERIFY2(text.contains(main->context().dm->Tbl_Cari_Liste->value("UNVANI").toString()),
+                 qPrintable(text));
+        QCOMPARE(warnings, QStringList({"Bozuk [SUM(]"}));
+
+        // Without its parent the layout is an empty report that says which file is missing.
+        QFile::remove(parent);
+        warnings.clear();
+        QStringList reasons;
+        driver->onNextWindow("PreviewDialog", [&](QDialog *p) {
+            if (auto *panel = p->findChild<QTreeWidget *>("warningsPanel"); panel && panel->isVisible())
+                for (int i = 0; i < panel->topLevelItemCount(); ++i) {
+                    warnings << panel->topLevelItem(i)->text(0);
+                    reasons << panel->topLevelItem(i)->text(2);
+                }
+            text = previewText(p);
+        });
+        driver->choose(driver->button("Yazdır"), "Genel Durum Raporu");
+        write(ours);
+        QCOMPARE(warnings, QStringList({"1.fr3"}));
+        QVERIFY2(reasons.value(0).contains("\"Genel_Ana.fr3\"") && reasons.value(0).contains("bulunamadı"),
+                 qPrintable(reasons.join('\n')));
     }
 
     void generalStatusDesign() {

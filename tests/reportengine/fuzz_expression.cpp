@@ -42,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const QVariant v = e.evaluate(ctx);
         for (const rpt::DisplayFormat &f : formats)
             (void)rpt::formatValue(v, f);
+        if (!s.format.isEmpty())
+            (void)rpt::formatValue(v, rpt::inlineDisplayFormat(s.format, formats[0]));
     }
     return 0;
 }

@@ -249,8 +249,11 @@ void LayoutTest::unboundDatasetPrintsNothing() {
 void LayoutTest::expressionErrorNamesTheObject() {
     Run run;
     prepare(run, reportXml(band("ReportTitle", "T", 0, 18, memoXml("BozukNot", 0, "[1 + ]"))));
-    QVERIFY(!run.ok);
-    QVERIFY2(run.error.contains("BozukNot"), qPrintable(run.error));
+    // The rest of the report prints; the object shows what it holds and the warning names it.
+    QVERIFY2(run.ok, qPrintable(run.error));
+    QCOMPARE(run.report.prepared().allText(), QString("[1 + ]"));
+    QCOMPARE(run.report.prepared().warnings().size(), 1);
+    QCOMPARE(run.report.prepared().warnings()[0].object, QString("BozukNot"));
 }
 
 QTEST_MAIN(LayoutTest)

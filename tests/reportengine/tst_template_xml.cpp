@@ -51,14 +51,16 @@ void TemplateXmlTest::roundTripKeepsUnknownElementsAndAttributes() {
     QCOMPARE(band.children.at(0).attr("Text"), QString("[Fr_RU.\"UNVANI\"]\r\nikinci satır"));
     QCOMPARE(again.root().children.at(0).type, QString("Datasets"));
 
-    // Rendering skips what it does not know and still prints the memo.
+    // Rendering prints the memo and the barcode with its data.
     MemoryDataSource rows({"UNVANI", "ID"}, {{QString("Ayşe Çiftçi"), 1}});
     Report r;
     r.reportTemplate() = again;
     r.setDataSource("Fr_RU", &rows);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("TfrxBarCodeView.*skipped"));
     QVERIFY2(r.prepare(&error), qPrintable(error));
     QVERIFY(r.prepared().allText().contains("Ayşe Çiftçi\nikinci satır"));
+    QCOMPARE(r.prepared().page(0).items().size(), 2);
+    QCOMPARE(r.prepared().page(0).items().at(1).kind, PreparedItem::Barcode);
+    QCOMPARE(r.prepared().page(0).items().at(1).text, QString("1"));
 }
 
 void TemplateXmlTest::damagedFilesGiveErrors_data() {
