@@ -14,6 +14,8 @@ install(FILES ${LACTORA_PACKAGING}/${LACTORA_APP_ID}.metainfo.xml DESTINATION ${
 install(FILES ${LACTORA_PACKAGING}/${LACTORA_APP_ID}.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${CMAKE_SOURCE_DIR}/docs/help/kilavuz.html DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/keta-lactora)
+# Run once as root on the machine of a Firebird server (see the README's server section).
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/scripts/firebird-keep-icu.sh DESTINATION ${CMAKE_INSTALL_DATADIR}/keta-lactora)
 
 # Manual pages are installed compressed, as Debian's tools expect them.
 find_program(GZIP_PROGRAM gzip REQUIRED)
@@ -41,6 +43,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 # The Qt and Firebird of Debian 12; the embedded engine, so that one desktop needs no server.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libc6, libstdc++6, libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6printsupport6 (>= 6.4), qt6-qpa-plugins, qt6-translations-l10n, libfbclient2 (>= 3.0), firebird3.0-server-core (>= 3.0), libsodium23, fonts-dejavu-core")
+# The shared libraries the programs link (zint, xlsxwriter, Qt Charts ...) are found by
+# dpkg-shlibdeps; the list above names what is loaded at run time or only used.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-image-formats-plugins, libqt6svg6")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "firebird3.0-server")
 include(CPack)

@@ -31,6 +31,7 @@ metainfo="$root/usr/share/metainfo/$app.metainfo.xml"
 [ -s "$root/usr/share/icons/hicolor/scalable/apps/$app.svg" ] || fail "icon missing"
 [ -s "$root/usr/share/man/man1/lactora.1.gz" ] || fail "manual page missing"
 [ -s "$root/usr/share/doc/keta-lactora/kilavuz.html" ] || fail "user guide missing"
+[ -x "$root/usr/share/keta-lactora/firebird-keep-icu.sh" ] || fail "server script missing"
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
 grep -qx 'Categories=Office;Finance;' "$desktop" || fail "desktop categories"
 grep -qx 'Exec=lactora' "$desktop" || fail "desktop Exec"
@@ -40,7 +41,7 @@ zcat "$root/usr/share/man/man1/lactora.1.gz" | groff -k -man -Tutf8 -ww -z 2>"$s
 [ ! -s "$scratch/man.err" ] || { cat "$scratch/man.err"; fail "manual page warnings"; }
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for p in libqt6widgets6 libqt6printsupport6 qt6-qpa-plugins qt6-translations-l10n libfbclient2 firebird3.0-server-core libsodium23; do
+for p in libqt6widgets6 libqt6printsupport6 qt6-qpa-plugins qt6-translations-l10n libfbclient2 firebird3.0-server-core libsodium23 libzint2.11; do
   grep -q "\b$p\b" <<<"$depends" || fail "Depends lacks $p: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = keta-lactora ] || fail "package name"
