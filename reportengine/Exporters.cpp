@@ -16,6 +16,7 @@ const FormatInfo kFormats[] = {
     {ExportFormat::Html, "HTML dosyası", "HTML dosyası (*.html *.htm)", "html"},
     {ExportFormat::Csv, "CSV dosyası", "CSV dosyası (*.csv)", "csv"},
     {ExportFormat::Text, "Düz metin", "Metin dosyası (*.txt)", "txt"},
+    {ExportFormat::Xlsx, "Excel tablosu (xlsx)", "Excel tablosu (*.xlsx)", "xlsx"},
     {ExportFormat::Excel, "Excel XML tablosu", "Excel XML tablosu (*.xml)", "xml"},
     {ExportFormat::Rtf, "RTF belgesi", "RTF belgesi (*.rtf)", "rtf"},
     {ExportFormat::Png, "PNG resmi", "PNG resmi (*.png)", "png"},
@@ -61,6 +62,8 @@ bool exportReport(const PreparedReport &r, ExportFormat f, const QString &path, 
         return exportText(r, path, error, p);
     case ExportFormat::Excel:
         return exportExcelXml(r, path, error, p);
+    case ExportFormat::Xlsx:
+        return exportXlsx(r, path, error, p);
     case ExportFormat::Rtf:
         return exportRtf(r, path, error, p);
     case ExportFormat::Png:

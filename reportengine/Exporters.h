@@ -7,7 +7,7 @@
 
 namespace rpt {
 
-enum class ExportFormat { Pdf, Html, Csv, Text, Excel, Rtf, Png, Jpeg, Bmp, Tiff };
+enum class ExportFormat { Pdf, Html, Csv, Text, Excel, Rtf, Png, Jpeg, Bmp, Tiff, Xlsx };
 
 // Called once per page; returning false cancels the export.
 using ExportProgress = std::function<bool(int done, int total)>;
@@ -28,6 +28,10 @@ bool exportText(const PreparedReport &r, const QString &path, QString *error = n
 // Excel 2003 XML (SpreadsheetML), one worksheet, page breaks kept.
 bool exportExcelXml(const PreparedReport &r, const QString &path, QString *error = nullptr,
                     const ExportProgress &p = {});
+// Excel workbook (.xlsx): numbers as numbers in the format they were printed with, dates
+// as dates, bold text bold.
+bool exportXlsx(const PreparedReport &r, const QString &path, QString *error = nullptr,
+                const ExportProgress &p = {});
 bool exportRtf(const PreparedReport &r, const QString &path, QString *error = nullptr,
                const ExportProgress &p = {});
 // One picture per page: the first page goes to path, page n to "<name>_n.<suffix>" beside it.

@@ -81,6 +81,9 @@ struct CPage {
     double left = 0, top = 0, bottom = 0, right = 0;
     std::vector<double> columnX; // page columns: left edges from the left margin; one column: empty
     int frameStyle = -1;         // the frame around the printable area, when the page has one
+    // Continuous paper (a roll): one page as long as its content, the page footer right
+    // after it.
+    bool endless = false;
     std::vector<CBand> bands;
     std::vector<DataGroup> groups;
     std::vector<int> topGroups;
@@ -668,6 +671,7 @@ struct LayoutEngine::Impl : EvalContext {
             p.bottom = mmToPx(marginMm("BottomMargin"));
             p.right = mmToPx(marginMm("RightMargin"));
             const double printableMm = std::max(1.0, w - marginMm("LeftMargin") - marginMm("RightMargin"));
+            p.endless = pn->boolean(QStringLiteral("EndlessHeight"), false);
             p.columnX = readColumns(*pn, printableMm);
             if (pn->hasAttr(QStringLiteral("Frame.Typ"))) {
                 ItemStyle frame;
@@ -1033,8 +1037,8 @@ struct LayoutEngine::Impl : EvalContext {
         column = 0;
         columnRowHeight = 0;
         const double paperH = mmToPx(cp->paperMm.height());
-        bottomLimit = paperH - cp->bottom;
-        if (cp->pageFooter >= 0)
+        bottomLimit = cp->endless ? std::numeric_limits<double>::max() / 4 : paperH - cp->bottom;
+        if (cp->pageFooter >= 0 && !cp->endless)
             bottomLimit -= chainHeight(cp->pageFooter);
         if (cp->frameStyle >= 0 && !countOnly) {
             PreparedItem frame;
@@ -1061,6 +1065,14 @@ struct LayoutEngine::Impl : EvalContext {
     }
 
     void finishPage(bool last) {
+        if (cp->endless) {
+            if (cp->pageFooter >= 0 && !(last && !cp->bands[cp->pageFooter].printOnLast))
+                printRaw(cp->pageFooter);
+            // The paper is cut where the content ends, never shorter than its width.
+            const double height = std::max(pxToMm(y + cp->bottom), cp->paperMm.width());
+            page->setPaperMm(QSizeF(cp->paperMm.width(), height));
+            return;
+        }
         if (cp->pageFooter < 0)
             return;
         const CBand &f = cp->bands[cp->pageFooter];

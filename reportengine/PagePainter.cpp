@@ -1,6 +1,8 @@
 #include "PagePainter.h"
 #include "BarcodePainter.h"
 #include "TextWrap.h"
+#include <QPageSize>
+#include <QPrinter>
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
@@ -306,6 +308,28 @@ QImage renderPageImage(const PreparedReport &report, int pageIndex, double dpi) 
     QPainter p(&img);
     paintPage(p, report, pageIndex, dpi / 96.0);
     return img;
+}
+
+bool printPages(const PreparedReport &report, QPrinter &printer, int fromPage, int toPage) {
+    const int n = report.pageCount();
+    fromPage = std::max(1, fromPage);
+    toPage = toPage <= 0 ? n : std::min(toPage, n);
+    if (n == 0 || fromPage > toPage)
+        return true;
+    printer.setFullPage(true);
+    printer.setPageSize(QPageSize(report.page(fromPage - 1).paperMm(), QPageSize::Millimeter));
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    PagePainter pages(report);
+    for (int i = fromPage - 1; i < toPage; ++i) {
+        if (i > fromPage - 1) {
+            printer.setPageSize(QPageSize(report.page(i).paperMm(), QPageSize::Millimeter));
+            printer.newPage();
+        }
+        pages.paint(painter, i, printer.resolution() / 96.0);
+    }
+    return painter.end();
 }
 
 } // namespace rpt

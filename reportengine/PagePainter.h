@@ -6,6 +6,7 @@
 #include <memory>
 
 class QPainter;
+class QPrinter;
 
 namespace rpt {
 
@@ -23,6 +24,10 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
+
+// Prints pages fromPage..toPage (1-based; 0: to the last), each on paper of its own size;
+// false when the printer could not be started.
+bool printPages(const PreparedReport &report, QPrinter &printer, int fromPage = 1, int toPage = 0);
 
 // The same for a single page.
 void paintPage(QPainter &painter, const PreparedReport &report, int pageIndex, double scale);

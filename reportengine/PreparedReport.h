@@ -49,6 +49,8 @@ class PreparedPage {
 public:
     explicit PreparedPage(QSizeF paperMm = QSizeF(210, 297)) : m_paperMm(paperMm) {}
     QSizeF paperMm() const { return m_paperMm; }
+    // Continuous paper is cut once its page is complete.
+    void setPaperMm(QSizeF paperMm) { m_paperMm = paperMm; }
     QSizeF sizePx() const;
     void add(const PreparedItem &item);
     int itemCount() const { return m_count; }

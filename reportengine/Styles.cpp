@@ -197,7 +197,7 @@ QStringList knownAttributes(const QString &type) {
         QStringLiteral("Columns"),         QStringLiteral("ColumnWidth"),
         QStringLiteral("ColumnPositions"), QStringLiteral("ColumnPositions.Text"),
         QStringLiteral("Frame.Typ"),       QStringLiteral("Frame.Width"),
-        QStringLiteral("Frame.Color")};
+        QStringLiteral("Frame.Color"),     QStringLiteral("EndlessHeight")};
     switch (objectTypeFromName(type)) {
     case ObjectType::Memo:
         return common + memo;

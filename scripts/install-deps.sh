@@ -6,7 +6,7 @@ PKGS=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-qpa-plugins libqt6svg6
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
-  libsodium-dev clang libclang-rt-14-dev fonts-dejavu-core qt6-image-formats-plugins
+  libsodium-dev libxlsxwriter-dev qt6-charts-dev libqt6opengl6-dev unzip clang libclang-rt-14-dev fonts-dejavu-core qt6-image-formats-plugins
   desktop-file-utils appstream groff-base
   libzint-dev
 )

@@ -10,6 +10,7 @@
 #include "PropertyGrid.h"
 #include "TFRMANAFORM.h"
 #include "TFrm_DataModule.h"
+#include "TFrm_Grafikler.h"
 #include "TFrm_Toplam.h"
 
 #include <memory>
@@ -45,6 +46,9 @@ bool movements(TFRMANAFORM &main, const QString &dir) {
     TFrm_Toplam toplam(context, &main);
     ok &= save(&toplam, dir);
     toplam.reject();
+    TFrm_Grafikler charts(context, main.tarih1()->date(), main.tarih2()->date(), &main);
+    ok &= save(&charts, dir);
+    charts.reject();
     return ok;
 }
 

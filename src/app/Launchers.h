@@ -8,7 +8,7 @@ class TFRMANAFORM;
 
 // The windows each subsystem opens from the main window. Each returns false for a key it
 // does not know: a menu item's text, or a button's object name ("BtnHesapEkle",
-// "BtnAlisDegistir", "BtnAlisSil", "BtnSatisDegistir", "BtnSatisSil", "BtnToplamlar").
+// "BtnAlisDegistir", "BtnAlisSil", "BtnSatisDegistir", "BtnSatisSil", "BtnToplamlar", "BtnGrafikler").
 namespace launch {
 bool masterData(TFRMANAFORM &main, const QString &key);
 bool movements(TFRMANAFORM &main, const QString &key);

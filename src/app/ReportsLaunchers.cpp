@@ -6,6 +6,7 @@
 #include "SummaryReports.h"
 #include "TFRMANAFORM.h"
 #include "TFrm_DataModule.h"
+#include "TFrm_Grafikler.h"
 #include "TFrm_Rapor_Filtre.h"
 #include "TFrm_Rapor_Filtre1.h"
 #include "TFrm_Toplam.h"
@@ -37,6 +38,16 @@ bool reports(TFRMANAFORM &main, const QString &key) {
             key.startsWith(QStringLiteral("Çıktı")) ? summary::Mode::Design : summary::Mode::Print;
         summary::runGeneralStatus(context, selectedAccount(context), main.tarih1()->date(),
                                   main.tarih2()->date(), mode, &main);
+        return true;
+    }
+    if (key == QLatin1String("BtnGrafikler")) {
+        TFrm_Grafikler window(context, main.tarih1()->date(), main.tarih2()->date(), &main);
+        window.exec();
+        return true;
+    }
+    if (key == QStringLiteral("Hesap Ekstresi")) {
+        summary::runAccountStatement(context, selectedAccount(context), main.tarih1()->date(),
+                                     main.tarih2()->date(), summary::Mode::Print, &main);
         return true;
     }
     const QList<QPair<QString, ListKind>> lists = {

@@ -294,17 +294,20 @@ QWidget *TFRMANAFORM::buildHeader() {
     sorgula->setObjectName(QStringLiteral("BtnSorgula"));
     auto *toplamlar = new QPushButton(QStringLiteral("Top&lamlar"), header);
     toplamlar->setObjectName(QStringLiteral("BtnToplamlar"));
+    auto *grafikler = new QPushButton(QStringLiteral("&Grafikler"), header);
+    grafikler->setObjectName(QStringLiteral("BtnGrafikler"));
     BtnYazdir = new ui::DropDownButton(QStringLiteral("&Yazdır"), header);
     BtnYazdir->setObjectName(QStringLiteral("BtnYazdir"));
     QFont bold = font();
     bold.setBold(true);
     toplamlar->setFont(bold);
     BtnYazdir->setFont(bold);
-    for (QPushButton *b : {sorgula, toplamlar, static_cast<QPushButton *>(BtnYazdir)})
+    for (QPushButton *b : {sorgula, toplamlar, static_cast<QPushButton *>(BtnYazdir), grafikler})
         b->setMinimumHeight(60);
     connect(sorgula, &QPushButton::clicked, this,
             [this] { MessageBox::guard([this] { btnSorgulaClick(); }); });
     connect(toplamlar, &QPushButton::clicked, this, [this] { runAction(QStringLiteral("BtnToplamlar")); });
+    connect(grafikler, &QPushButton::clicked, this, [this] { runAction(QStringLiteral("BtnGrafikler")); });
 
     auto *l = new QHBoxLayout(header);
     l->setContentsMargins(4, 2, 4, 2);
@@ -314,6 +317,7 @@ QWidget *TFRMANAFORM::buildHeader() {
     l->addWidget(sorgula);
     l->addWidget(toplamlar);
     l->addWidget(BtnYazdir);
+    l->addWidget(grafikler);
     return header;
 }
 
@@ -389,9 +393,10 @@ void TFRMANAFORM::buildMenus() {
     addItems(BtnSatisEkle, QStringLiteral("Pm_Satis"),
              {QStringLiteral("Satış"), QString(), QStringLiteral("Ödeme"), QStringLiteral("Toplu Ödeme")});
     addItems(BtnYazdir, QStringLiteral("Pm_Yazdir"),
-             {QStringLiteral("Genel Durum Raporu"), QString(), QStringLiteral("Hesap Listesi"), QString(),
-              QStringLiteral("Bakiye Listesi"), QStringLiteral("Alış Toplam"), QStringLiteral("Satış Toplam"),
-              QString(), QStringLiteral("Aylık Alış Toplam : Hesaba Göre"),
+             {QStringLiteral("Genel Durum Raporu"), QStringLiteral("Hesap Ekstresi"), QString(),
+              QStringLiteral("Hesap Listesi"), QString(), QStringLiteral("Bakiye Listesi"),
+              QStringLiteral("Alış Toplam"), QStringLiteral("Satış Toplam"), QString(),
+              QStringLiteral("Aylık Alış Toplam : Hesaba Göre"),
               QStringLiteral("Aylık Alış Toplam : Ürünlere Göre"), QString(),
               QStringLiteral("Aylık Satış Toplam : Ürünlere Göre"), QString(),
               QStringLiteral("Çıktı Tasarla : Genel Durum Raporu")});
@@ -448,6 +453,10 @@ void TFRMANAFORM::setupGrids() {
                          ui::EditorSpec::number(tutarFormat_));
     GridSatis->setFooter(QStringLiteral("GUN"), GridAggregate::Count);
     GridSatis->setFooter(QStringLiteral("TUTAR"), GridAggregate::Sum);
+    // The names their Excel files are offered under.
+    GridCari->setExportName(QStringLiteral("Hesaplar"));
+    GridAlis->setExportName(QStringLiteral("Alışlar-Tahsilatlar"));
+    GridSatis->setExportName(QStringLiteral("Satışlar-Ödemeler"));
     for (DataGrid *g : {GridAlis, GridSatis}) {
         g->setSearchHint(QStringLiteral("Arama için tıklayınız.."));
         g->setCaseSensitivity(Qt::CaseInsensitive);
@@ -670,6 +679,7 @@ void TFRMANAFORM::setUpKeyboard() {
                                     button(QStringLiteral("BtnSorgula")),
                                     button(QStringLiteral("BtnToplamlar")),
                                     BtnYazdir,
+                                    button(QStringLiteral("BtnGrafikler")),
                                     BtnAlisEkle,
                                     button(QStringLiteral("BtnAlisDegistir")),
                                     button(QStringLiteral("BtnAlisSil")),

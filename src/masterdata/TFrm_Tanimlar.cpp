@@ -7,8 +7,10 @@
 #include "LookupComboBox.h"
 #include "MessageBox.h"
 #include "NumberFormat.h"
+#include "ReceiptPrintingBox.h"
 #include "TFrm_DataModule.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -149,12 +151,18 @@ TFrm_Tanimlar::TFrm_Tanimlar(AppContext &context, QWidget *parent) : ModalWindow
     buttons->addStretch();
     buttons->addWidget(tamam);
     buttons->addWidget(iptal);
+    receipts_ = new ReceiptPrintingBox(context_.programDir, this);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(columns);
+    layout->addWidget(receipts_);
     layout->addWidget(rule(this));
     layout->addLayout(buttons);
 
-    order << cbMiktar << cbPara << lkAlis << lkSatis << tamam << iptal;
+    order << cbMiktar << cbPara << lkAlis << lkSatis;
+    for (const settings::ReceiptKind &kind : settings::receiptKinds())
+        order << receipts_->paperBox(kind.name) << receipts_->printerBox(kind.name)
+              << receipts_->directBox(kind.name);
+    order << tamam << iptal;
     for (int i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order[i], order[i + 1]);
 
@@ -162,7 +170,7 @@ TFrm_Tanimlar::TFrm_Tanimlar(AppContext &context, QWidget *parent) : ModalWindow
         products->open();
     products->fetchAll();
     load();
-    resize(476, 208);
+    resize(560, 360);
     order.first()->setFocus();
 }
 
@@ -225,7 +233,14 @@ void TFrm_Tanimlar::btnTamamClick() {
             return;
         }
     }
+    if (const QString problem = receipts_->problem(); !problem.isEmpty()) {
+        MessageBox::warning(this, problem);
+        return;
+    }
     TFrm_DataModule &dm = *context_.dm;
+    if (!receipts_->save())
+        MessageBox::warning(this, QStringLiteral("Fiş yazdırma ayarları kaydedilemedi: %1")
+                                      .arg(settings::receiptSettingsPath(context_.programDir)));
     conventions::confirm(dm.Tbl_Tanimlar, dm.Transaction1, {dm.Tbl_Tanimlar});
     dm.Para_Ondalik();
     dm.Miktar_Ondalik();

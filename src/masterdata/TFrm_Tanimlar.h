@@ -11,6 +11,7 @@ class QPushButton;
 namespace lactora {
 
 struct AppContext;
+class ReceiptPrintingBox;
 
 namespace ui {
 class LookupComboBox;
@@ -28,6 +29,7 @@ public:
     QComboBox *moneyDecimals() const { return cbPara; }
     ui::LookupComboBox *purchaseProduct() const { return lkAlis; }
     ui::LookupComboBox *saleProduct() const { return lkSatis; }
+    ReceiptPrintingBox *receiptPrinting() const { return receipts_; }
 
     // "Tamam" and "İptal".
     void btnTamamClick();
@@ -51,6 +53,7 @@ private:
     QComboBox *cbPara;
     ui::LookupComboBox *lkAlis;
     ui::LookupComboBox *lkSatis;
+    ReceiptPrintingBox *receipts_;
 };
 
 } // namespace lactora

@@ -9,10 +9,12 @@
 #include "MessageBox.h"
 #include "NumberFormat.h"
 #include "PropertyGrid.h"
+#include "ReceiptSettings.h"
 #include "TFrm_DataModule.h"
 #include "TFrm_DataModule_Firma.h"
 #include "TFrm_DataModule_Rapor.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -143,11 +145,22 @@ void EntryWindow::runReceipt(bool design) {
     // uncommitted, like any other changed value.
     if (!grid_->commitEditor())
         return;
+    // The paper, the printer and direct printing are chosen per kind of receipt in
+    // "Tanımlar"; the 80 mm layout is designed where it is chosen.
+    const QString receipt = QFileInfo(setup_.templateName).completeBaseName();
+    const settings::ReceiptSettings chosen = settings::readReceiptSettings(context_.programDir, receipt);
+    const QString templateName = settings::receiptTemplate(receipt, chosen);
+    const QList<TFrm_DataModule_Rapor::Binding> bindings = {
+        {QStringLiteral("Fr_Firma"), context_.firma->Ds_Firmalar}, {QStringLiteral("Fr_RU"), setup_.source}};
+    if (!design && chosen.direct && !chosen.printer.isEmpty()) {
+        QString error;
+        if (!context_.rapor->printDirect(templateName, bindings, chosen.printer, &error))
+            ui::MessageBox::warning(this, error);
+        return;
+    }
     context_.rapor->runReport(
-        setup_.templateName,
-        design ? TFrm_DataModule_Rapor::Mode::Design : TFrm_DataModule_Rapor::Mode::Print,
-        {{QStringLiteral("Fr_Firma"), context_.firma->Ds_Firmalar}, {QStringLiteral("Fr_RU"), setup_.source}},
-        this);
+        templateName, design ? TFrm_DataModule_Rapor::Mode::Design : TFrm_DataModule_Rapor::Mode::Print,
+        bindings, this);
 }
 
 void EntryWindow::btnYazdirClick() {

@@ -1,5 +1,6 @@
 #include "SummaryReports.h"
 
+#include "AccountStatement.h"
 #include "AppContext.h"
 #include "Conventions.h"
 #include "Dataset.h"
@@ -91,6 +92,23 @@ void runGeneralStatus(AppContext &context, const QVariant &account, const QDate 
                               {QStringLiteral("Fr_R22"), dm.Ds_Rapor22},
                               {QStringLiteral("Fr_R"), dm.Ds_Cari_Liste},
                               {QStringLiteral("FR_GT"), dm.Ds_GToplam}},
+                             parent);
+}
+
+void runAccountStatement(AppContext &context, const QVariant &account, const QDate &t1, const QDate &t2,
+                         Mode mode, QWidget *parent) {
+    TFrm_DataModule &dm = *context.dm;
+    ClosedAfterwards closed{dm.Tbl_RU};
+    statement::fill(*dm.Tbl_RU, statement::build(dm.Database, dm.Transaction, account, t1, t2));
+    QString name = QStringLiteral("Hesap Ekstresi");
+    const QString title = dm.Tbl_Cari_Liste->value(QStringLiteral("UNVANI")).toString();
+    if (account.toInt() != 0 && !title.isEmpty())
+        name += u' ' + title;
+    context.rapor->setExportName(exportName(name, t1, t2));
+    context.rapor->runReport(QStringLiteral("Hesap_Ekstresi.fr3"), mode,
+                             {{QStringLiteral("Fr_Firma"), context.firma->Ds_Firmalar},
+                              {QStringLiteral("Fr_R"), dm.Ds_Cari_Liste},
+                              {QStringLiteral("Fr_RU"), dm.Ds_RU}},
                              parent);
 }
 

@@ -18,6 +18,9 @@ using Mode = TFrm_DataModule_Rapor::Mode;
 // The state of one account over a period, with its all-time totals.
 void runGeneralStatus(AppContext &context, const QVariant &account, const QDate &t1, const QDate &t2,
                       Mode mode, QWidget *parent);
+// "Hesap Ekstresi": the account's movements of the period with a running balance.
+void runAccountStatement(AppContext &context, const QVariant &account, const QDate &t1, const QDate &t2,
+                         Mode mode, QWidget *parent);
 void runList(AppContext &context, ListKind kind, const ListFilter &filter, Mode mode, QWidget *parent);
 void runMonthly(AppContext &context, MonthlyKind kind, const MonthlyFilter &filter, Mode mode,
                 QWidget *parent);

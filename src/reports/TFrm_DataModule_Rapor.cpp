@@ -5,9 +5,12 @@
 #include "NumberFormat.h"
 #include "Settings.h"
 #include "TFrm_DataModule.h"
+#include "reportengine/PagePainter.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPrinter>
+#include <QPrinterInfo>
 
 namespace lactora {
 
@@ -63,6 +66,43 @@ void TFrm_DataModule_Rapor::runReport(const QString &templateName, Mode mode, co
         frxReport1.showPreview(parent);
     } else
         frxReport1.showDesigner(parent);
+}
+
+namespace {
+std::function<void(QPrinter &, const QString &)> &printerSetup() {
+    static std::function<void(QPrinter &, const QString &)> setup;
+    return setup;
+}
+} // namespace
+
+void TFrm_DataModule_Rapor::setPrinterSetupForTests(std::function<void(QPrinter &, const QString &)> setup) {
+    printerSetup() = std::move(setup);
+}
+
+bool TFrm_DataModule_Rapor::printDirect(const QString &templateName, const QList<Binding> &bindings,
+                                        const QString &printer, QString *error) {
+    auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (!printerSetup() && QPrinterInfo::printerInfo(printer).isNull())
+        return fail(QStringLiteral("\"%1\" yazıcısı bulunamadı. Fiş yazdırılmadı.").arg(printer));
+    bind(bindings);
+    load(templateName);
+    exportName_.clear();
+    followQuantityDecimals();
+    QString prepareError;
+    if (!frxReport1.prepare(&prepareError))
+        return fail(prepareError);
+    QPrinter out(QPrinter::HighResolution);
+    out.setPrinterName(printer);
+    out.setDocName(QFileInfo(templateName).completeBaseName());
+    if (printerSetup())
+        printerSetup()(out, printer);
+    if (!rpt::printPages(frxReport1.prepared(), out))
+        return fail(QStringLiteral("\"%1\" yazıcısına yazdırılamadı.").arg(printer));
+    return true;
 }
 
 namespace {

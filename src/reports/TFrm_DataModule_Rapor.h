@@ -6,7 +6,9 @@
 #include <QObject>
 #include <QPair>
 #include <QVariant>
+#include <functional>
 
+class QPrinter;
 class QWidget;
 
 namespace lactora {
@@ -33,6 +35,14 @@ public:
     // The runner: bind, load, then the modal preview or the modal designer.
     void runReport(const QString &templateName, Mode mode, const QList<Binding> &bindings,
                    QWidget *parent = nullptr);
+
+    // Fills the template and sends it to the printer of that name without a preview;
+    // false with the reason when the printer is unknown or fails.
+    bool printDirect(const QString &templateName, const QList<Binding> &bindings, const QString &printer,
+                     QString *error = nullptr);
+    // Tests send direct prints to a file: called with the printer and the name of the one
+    // chosen before it prints.
+    static void setPrinterSetupForTests(std::function<void(QPrinter &, const QString &)> setup);
 
     // The name an export from the next preview suggests (the report and its period);
     // used by that run only.

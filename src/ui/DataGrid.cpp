@@ -1,7 +1,9 @@
 #include "DataGrid.h"
 
 #include "BandView.h"
+#include "FileDialog.h"
 #include "GridDelegate.h"
+#include "GridExport.h"
 #include "GridFilterModel.h"
 #include "GridFooter.h"
 #include "MessageBox.h"
@@ -9,14 +11,18 @@
 #include "SearchHeader.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMetaMethod>
 #include <QPainter>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTableView>
 #include <QTimer>
 
@@ -112,6 +118,17 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent) {
         view->setFrameShape(QFrame::NoFrame);
         view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
         view->installEventFilter(this);
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint &pos) {
+            // Not exec(): the menu stays open while the caller's event loop runs on.
+            auto *menu = new QMenu(this);
+            menu->setObjectName(QStringLiteral("GridContextMenu"));
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            QAction *excel = menu->addAction(QStringLiteral("Excel'e Aktar"), this, &DataGrid::exportToExcel);
+            excel->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+E")));
+            excel->setEnabled(dataset() && dataset()->isOpen());
+            menu->popup(view->viewport()->mapToGlobal(pos));
+        });
         views_[i] = view;
         footers_[i] = new GridFooter(head, this);
         layout->addWidget(view, 0, i);
@@ -140,6 +157,9 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent) {
         });
     }
     layout->setColumnStretch(1, 1);
+    auto *excel = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+E")), this);
+    excel->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(excel, &QShortcut::activated, this, &DataGrid::exportToExcel, Qt::QueuedConnection);
     vScroll_ = new QScrollBar(Qt::Vertical, this);
     hScroll_ = new QScrollBar(Qt::Horizontal, this);
     layout->addWidget(vScroll_, 0, 3);
@@ -489,6 +509,45 @@ void DataGrid::setEditable(bool editable) {
 
 int DataGrid::visibleRowCount() const {
     return proxy_->rowCount();
+}
+
+QAbstractItemModel *DataGrid::rowsModel() const {
+    return proxy_;
+}
+
+QString DataGrid::exportName() const {
+    QString name = exportName_.isEmpty() ? window()->windowTitle() : exportName_;
+    // Characters a file name cannot hold.
+    static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
+    for (QChar &c : name)
+        if (forbidden.contains(c))
+            c = u'_';
+    name = name.trimmed();
+    return name.isEmpty() ? QStringLiteral("Liste") : name;
+}
+
+void DataGrid::exportToExcel() {
+    if (!dataset() || !dataset()->isOpen())
+        return;
+    static QString lastFolder = QDir::homePath();
+    const QString path =
+        FileDialog::saveFile(this, QStringLiteral("Excel'e Aktar"),
+                             QDir(lastFolder).filePath(exportName() + QStringLiteral(".xlsx")),
+                             QStringLiteral("Excel tablosu (*.xlsx)"));
+    if (path.isEmpty())
+        return;
+    lastFolder = QFileInfo(path).absolutePath();
+    QString error;
+    int rows = -1;
+    MessageBox::guard([&] { rows = exportGridToXlsx(*this, path, &error); });
+    if (rows < 0) {
+        if (!error.isEmpty())
+            MessageBox::warning(this, error);
+        return;
+    }
+    MessageBox::information(this, QStringLiteral("%1 satır Excel dosyasına aktarıldı:\n%2")
+                                      .arg(rows)
+                                      .arg(QDir::toNativeSeparators(path)));
 }
 
 QString DataGrid::cellText(int visibleRow, const QString &field) const {

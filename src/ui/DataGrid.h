@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QScrollBar;
 class QTableView;
+class QAbstractItemModel;
 
 namespace lactora::ui {
 
@@ -78,6 +79,16 @@ public:
     QTableView *view(GridBand band) const;
     // The footer under a band, where the columns' totals are drawn.
     GridFooter *footerBar(GridBand band) const;
+
+    // The columns as set up, and the rows as shown (after the search row and a sort).
+    const std::vector<GridColumn> &columns() const { return columns_; }
+    QAbstractItemModel *rowsModel() const;
+    // "Excel'e Aktar" (context menu, Ctrl+Shift+E): asks for a file and writes the shown
+    // rows to it as an Excel workbook. The name offered is the export name, by default
+    // the window's title.
+    void exportToExcel();
+    void setExportName(const QString &name) { exportName_ = name; }
+    QString exportName() const;
 
 signals:
     void valueCommitted(const QString &field);
@@ -148,6 +159,7 @@ private:
     bool returningToCell_ = false; // putting the current cell back after refused input
     QHash<QString, QString> footerTexts_;
     QPersistentModelIndex editorIndex_;
+    QString exportName_;
 };
 
 } // namespace lactora::ui

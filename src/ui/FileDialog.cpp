@@ -24,6 +24,13 @@ QString FileDialog::openFile(QWidget *parent, const QString &caption, const QStr
     return QFileDialog::getOpenFileName(parent, caption, directory, filter);
 }
 
+QString FileDialog::saveFile(QWidget *parent, const QString &caption, const QString &path,
+                             const QString &filter) {
+    if (handler())
+        return handler()({Kind::SaveFile, caption, path, filter});
+    return QFileDialog::getSaveFileName(parent, caption, path, filter);
+}
+
 void FileDialog::setTestHandler(Handler h) {
     handler() = std::move(h);
 }

@@ -11,7 +11,7 @@ namespace lactora::ui {
 // as they answer message boxes.
 class FileDialog {
 public:
-    enum class Kind { Folder, OpenFile };
+    enum class Kind { Folder, OpenFile, SaveFile };
     struct Request {
         Kind kind = Kind::Folder;
         QString caption;
@@ -23,6 +23,10 @@ public:
 
     static QString folder(QWidget *parent, const QString &caption, const QString &directory);
     static QString openFile(QWidget *parent, const QString &caption, const QString &directory,
+                            const QString &filter);
+
+    // A file to write; `path` is the name offered. An existing file is asked about.
+    static QString saveFile(QWidget *parent, const QString &caption, const QString &path,
                             const QString &filter);
 
     // With a handler set, no dialog is shown: the handler chooses.

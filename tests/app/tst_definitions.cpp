@@ -4,11 +4,15 @@
 #include "LookupComboBox.h"
 #include "MessageBox.h"
 #include "NumberFormat.h"
+#include "ReceiptPrintingBox.h"
+#include "ReceiptSettings.h"
 #include "TFRMANAFORM.h"
 #include "TFrm_DataModule.h"
 #include "TFrm_Tanimlar.h"
 #include "TestInstallation.h"
+#include "WindowTest.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -177,6 +181,64 @@ private slots:
             QVERIFY(!w.isVisible());
             QCOMPARE(inst->companyScalar("select BORSA from TANIMLAR").toString(), stored);
         }
+    }
+
+    // "Fiş Yazdırma": per receipt the paper, the printer and direct printing, kept for the
+    // computer on "Tamam" and shown again at the next opening; "İptal" keeps nothing, and
+    // direct printing without a printer is refused.
+    void receiptPrinting_data() {
+        QTest::addColumn<QString>("printer");
+        QTest::addColumn<bool>("direct");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("roll, printer, direct") << "Termal Yazıcı" << true << true << true << "";
+        QTest::newRow("roll with the preview") << "Termal Yazıcı" << false << true << true << "";
+        QTest::newRow("cancelled") << "Termal Yazıcı" << true << false << false << "";
+        QTest::newRow("direct without a printer")
+            << "" << true << true << false << "Tahsilat Makbuzu doğrudan yazdırılacaksa bir yazıcı seçiniz.";
+    }
+    void receiptPrinting() {
+        QFETCH(QString, printer);
+        QFETCH(bool, direct);
+        QFETCH(bool, confirm);
+        QFETCH(bool, kept);
+        QFETCH(QString, message);
+        openCompany(true);
+        MessageBox::clearShown();
+        const QString kind = "Tahsilat_Makbuzu";
+        {
+            TFrm_Tanimlar w(inst->context());
+            w.show();
+            ReceiptPrintingBox *box = w.receiptPrinting();
+            QCOMPARE(box->paperBox(kind)->currentText(), QString("A4"));
+            box->paperBox(kind)->setFocus();
+            QTest::keyClick(box->paperBox(kind), Qt::Key_Down);
+            QLineEdit *name = box->printerBox(kind)->lineEdit();
+            QTest::mouseClick(name, Qt::LeftButton);
+            test::typeText(name, printer);
+            if (direct)
+                QTest::mouseClick(box->directBox(kind), Qt::LeftButton, {},
+                                  QPoint(5, box->directBox(kind)->height() / 2));
+            QCOMPARE(box->directBox(kind)->isChecked(), direct);
+            QTest::mouseClick(w.findChild<QPushButton *>(confirm ? "btnTamam" : "btnIptal"), Qt::LeftButton);
+            QCOMPARE(w.isVisible(), !message.isEmpty());
+            QCOMPARE(MessageBox::shown().isEmpty() ? QString() : MessageBox::shown().last().text, message);
+            if (w.isVisible())
+                QTest::mouseClick(w.findChild<QPushButton *>("btnIptal"), Qt::LeftButton);
+        }
+        const settings::ReceiptSettings s = settings::readReceiptSettings(inst->programDir(), kind);
+        const settings::ReceiptSettings expected =
+            kept ? settings::ReceiptSettings{true, printer, direct} : settings::ReceiptSettings{};
+        QCOMPARE(s.roll80, expected.roll80);
+        QCOMPARE(s.printer, expected.printer);
+        QCOMPARE(s.direct, expected.direct);
+        QCOMPARE(settings::receiptTemplate(kind, s),
+                 kept ? QString("Tahsilat_Makbuzu_80mm.fr3") : QString("Tahsilat_Makbuzu.fr3"));
+        // The other receipts stay as they were.
+        QCOMPARE(settings::readReceiptSettings(inst->programDir(), "Alis_Fisi"), settings::ReceiptSettings{});
+        TFrm_Tanimlar again(inst->context());
+        QCOMPARE(again.receiptPrinting()->chosen(kind), expected);
     }
 
     void mainWindowShowsNewQuantityDecimals() {

@@ -301,7 +301,7 @@ private slots:
             tanimlar << (a->isSeparator() ? QString("-") : a->text());
         QCOMPARE(tanimlar, (QStringList{"Mevki Tanımla", "Ürün Tanımla", "Özel Fiyat", "-",
                                         "Kullanıcı Tanımları", "Şirketim", "-", "Değişiklik Geçmişi"}));
-        QCOMPARE(main->menu("Pm_Yazdir")->actions().size(), 14);
+        QCOMPARE(main->menu("Pm_Yazdir")->actions().size(), 15);
         QCOMPARE(main->menu("Pm_Yazdir")->actions().last()->text(),
                  QString("Çıktı Tasarla : Genel Durum Raporu"));
     }

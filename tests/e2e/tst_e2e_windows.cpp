@@ -116,6 +116,7 @@ private slots:
         QTest::newRow("Yazdır") << "Yazdır"
                                 << ""
                                 << QStringList{"Genel Durum Raporu",
+                                               "Hesap Ekstresi",
                                                "Hesap Listesi",
                                                "Bakiye Listesi",
                                                "Alış Toplam",
@@ -164,6 +165,8 @@ private slots:
         row("Satış Değiştir", "Değiştir", kSatisPanel, "", "TFrm_Satis|TFrm_Odeme", "Kayıt Bilgileri");
         row("Toplamlar", "Toplamlar", "", "", "TFrm_Toplam", "Toplamlar");
         row("Genel Durum Raporu", "Yazdır", "", "Genel Durum Raporu", "PreviewDialog", "Önizleme");
+        row("Hesap Ekstresi", "Yazdır", "", "Hesap Ekstresi", "PreviewDialog", "Önizleme");
+        row("Grafikler", "Grafikler", "", "", "TFrm_Grafikler", "Grafikler");
         for (const char *list : {"Hesap Listesi", "Bakiye Listesi", "Alış Toplam", "Satış Toplam"})
             row(list, "Yazdır", "", list, "TFrm_Rapor_Filtre", "Sorgulama");
         for (const char *monthly : {"Aylık Alış Toplam : Hesaba Göre", "Aylık Alış Toplam : Ürünlere Göre",

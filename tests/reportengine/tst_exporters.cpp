@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "XlsxReadBack.h"
 
 #include <QImageReader>
 #include <QTemporaryDir>
@@ -20,6 +21,9 @@ private slots:
     void csvUsesSemicolonsAndQuotesOnlyWhenNeeded();
     void pdfIsValidWithOnePagePerPage();
     void excelXmlIsWellFormedWithNumbers();
+    void xlsxHasNumbersInTheirFormatAndTurkishText();
+    void xlsxDatesAndFormats_data();
+    void xlsxDatesAndFormats();
     void textKeepsColumnsAndPages();
     void htmlAndRtf();
     void picturesOnePerPage_data();
@@ -89,6 +93,81 @@ void ExportersTest::pdfIsValidWithOnePagePerPage() {
         ++count;
     QCOMPARE(count, m_report.prepared().pageCount());
     QCOMPARE(progressCalls, m_report.prepared().pageCount());
+}
+
+void ExportersTest::xlsxHasNumbersInTheirFormatAndTurkishText() {
+    const QString path = m_dir.filePath("r.xlsx");
+    QString error;
+    QVERIFY2(m_report.exportTo(ExportFormat::Xlsx, path, &error), qPrintable(error));
+    const lactora::test::XlsxBook book = lactora::test::readXlsx(path);
+    QVERIFY(book.ok);
+    QCOMPARE(book.cell("A1"), QString("Ünvan"));
+    QCOMPARE(book.cell("B1"), QString("Tutar"));
+    QCOMPARE(book.cell("A2"), QString("Ali; Veli"));
+    QVERIFY(book.cells["A2"].isText());
+    QCOMPARE(book.cells["B2"].type, QString("n"));
+    QCOMPARE(book.cells["B2"].number(), 1234.5);
+    QCOMPARE(book.cells["B2"].numberFormat, QString("#,##0.00"));
+    QCOMPARE(book.cell("C2"), QString("tırnak \"iç\""));
+    QCOMPARE(book.cell("A3"), QString("Üretici 2"));
+    QCOMPARE(book.cells["B3"].number(), 2.0);
+    // Every list row of every page is there, with the page header and footer between.
+    int listed = 0;
+    for (auto it = book.cells.cbegin(); it != book.cells.cend(); ++it)
+        listed += it.key().startsWith('A') && it.value().value.startsWith("Üretici ");
+    QCOMPARE(listed, 79);
+}
+
+void ExportersTest::xlsxDatesAndFormats_data() {
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("cellValue");
+    QTest::addColumn<QString>("numberFormat");
+    QTest::newRow("date") << QVariant(QDate(2026, 3, 15))
+                          << "DisplayFormat.Kind=\"fkDateTime\" DisplayFormat.FormatStr=\"dd.mm.yyyy\""
+                          << "n"
+                          << "46096"
+                          << "dd.mm.yyyy";
+    QTest::newRow("three decimals")
+        << money(12.5) << "DisplayFormat.Kind=\"fkNumeric\" DisplayFormat.FormatStr=\"#,##0.000\""
+        << "n"
+        << "12.5"
+        << "#,##0.000";
+    QTest::newRow("thousands without decimals")
+        << money(1250) << "DisplayFormat.Kind=\"fkNumeric\" DisplayFormat.FormatStr=\"#,##0\""
+        << "n"
+        << "1250"
+        << "#,##0";
+    QTest::newRow("text stays text") << QVariant("12.03.2026 sabah") << QString() << "inlineStr"
+                                     << "12.03.2026 sabah"
+                                     << "";
+}
+
+void ExportersTest::xlsxDatesAndFormats() {
+    QFETCH(QVariant, value);
+    QFETCH(QString, format);
+    QFETCH(QString, type);
+    QFETCH(QString, cellValue);
+    QFETCH(QString, numberFormat);
+    MemoryDataSource rows{{"V"}};
+    rows.addRow({value});
+    Report report;
+    QString error;
+    QVERIFY(report.reportTemplate().loadFromData(
+        reportXml(QStringLiteral("<TfrxMasterData Name=\"MasterData1\" Top=\"0\" Height=\"18\" "
+                                 "DataSetName=\"Fr_RU\">%1</TfrxMasterData>")
+                      .arg(memoXml("D1", 0, "[Fr_RU.\"V\"]", format, 0, 200))),
+        &error));
+    report.setDataSource("Fr_RU", &rows);
+    QVERIFY2(report.prepare(&error), qPrintable(error));
+    const QString path = m_dir.filePath("v.xlsx");
+    QVERIFY2(report.exportTo(ExportFormat::Xlsx, path, &error), qPrintable(error));
+    const lactora::test::XlsxBook book = lactora::test::readXlsx(path);
+    const bool text = book.cells["A1"].isText();
+    QCOMPARE(text ? QString("inlineStr") : book.cells["A1"].type, type);
+    QCOMPARE(book.cell("A1"), cellValue);
+    QCOMPARE(book.cells["A1"].numberFormat, numberFormat);
 }
 
 void ExportersTest::excelXmlIsWellFormedWithNumbers() {

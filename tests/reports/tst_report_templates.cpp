@@ -130,6 +130,9 @@ private slots:
     void collectionAndPaymentReceipts_data();
     void collectionAndPaymentReceipts();
     void bulkPurchaseReceipt();
+    void rollReceipts_data();
+    void rollReceipts();
+    void accountStatement();
     void generalStatusReport();
     void accountAndBalanceLists_data();
     void accountAndBalanceLists();
@@ -236,6 +239,109 @@ void TemplatesTest::collectionAndPaymentReceipts() {
     QVERIFY2(f.run(file), qPrintable(f.error));
     verifyAll(f.text(), {title, "Cemile Kaya", "1.234,56 TL", "Yalnız:", "BİNİKİYÜZOTUZDÖRT.TL / ELLİALTI.Kr",
                          "Ödeyen"});
+}
+
+// The receipts for an 80 mm thermal roll: the same data as on A4, within 72 mm of print
+// width, on one page cut where the receipt ends.
+void TemplatesTest::rollReceipts_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("purchaseSide");
+    QTest::addColumn<int>("islem");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("purchase") << "Alis_Fisi_80mm.fr3" << true << 1
+                              << QStringList{"Keta Süt Ürünleri Ltd. Şti.",
+                                             "ALIŞ FİŞİ",
+                                             "Ayşe Çiftçi",
+                                             "A-17",
+                                             "05.03.2024",
+                                             "İnek Sütü",
+                                             "250,5 LT",
+                                             "12,75",
+                                             "3.193,88",
+                                             "Stopaj %2:",
+                                             "63,88",
+                                             "Borsa %0,2:",
+                                             "6,39",
+                                             "70,27",
+                                             "NET TUTAR:",
+                                             "3.123,61",
+                                             "Sabah sütü",
+                                             "Aköy"};
+    QTest::newRow("sale") << "Satis_Fisi_80mm.fr3" << false << 1
+                          << QStringList{"SATIŞ FİŞİ",    "Cemile Kaya", "Süt Yemi", "01.04.2024", "3 KG",
+                                         "TOPLAM TUTAR:", "1.234,56",    "S-9",      "Beyköy"};
+    QTest::newRow("collection") << "Tahsilat_Makbuzu_80mm.fr3" << false << 2
+                                << QStringList{"TAHSİLAT MAKBUZU", "Cemile Kaya",          "1.234,56 TL",
+                                               "Yalnız:",          "BİNİKİYÜZOTUZDÖRT.TL", "ELLİALTI.Kr",
+                                               "Tahsil Eden"};
+    QTest::newRow("payment") << "Tediye_Makbuzu_80mm.fr3" << false
+                             << 2 << QStringList{"TEDİYE MAKBUZU", "Cemile Kaya",          "1.234,56 TL",
+                                                 "Yalnız:",        "BİNİKİYÜZOTUZDÖRT.TL", "ELLİALTI.Kr",
+                                                 "Ödeyen"};
+}
+
+void TemplatesTest::rollReceipts() {
+    QFETCH(QString, file);
+    QFETCH(bool, purchaseSide);
+    QFETCH(int, islem);
+    QFETCH(QStringList, expected);
+    Fixture f;
+    MemoryDataSource rows(purchaseSide ? kAlisFields : kSatisFields,
+                          {purchaseSide ? purchase(17, "Ayşe Çiftçi", 250.5, 12.75, 3123.61)
+                                        : sale(9, "Cemile Kaya", 1234.56, islem)});
+    f.report.setDataSource("Fr_RU", &rows);
+    f.report.setVariableCallback([&](const QString &name, QVariant &value) {
+        if (!name.endsWith("_Yaziyla", Qt::CaseInsensitive))
+            return false;
+        value = Tutar_Yaziyla(0, rows.value(0, rows.fieldIndex("TUTAR")).toDouble());
+        return true;
+    });
+    QVERIFY2(f.run(file), qPrintable(f.error));
+    const PreparedReport &r = f.report.prepared();
+    QCOMPARE(r.pageCount(), 1);
+    QCOMPARE(r.page(0).paperMm().width(), 80.0);
+    // Cut after the content: far shorter than the page height the template names.
+    QVERIFY2(r.page(0).paperMm().height() < 160 && r.page(0).paperMm().height() > 60,
+             qPrintable(QString::number(r.page(0).paperMm().height())));
+    double bottom = 0;
+    for (const PreparedItem &item : r.page(0).items()) {
+        QVERIFY2(item.rect.left() >= mmToPx(4) - 0.5 && item.rect.right() <= mmToPx(76) + 0.5,
+                 qPrintable(item.text));
+        bottom = std::max(bottom, item.rect.bottom());
+    }
+    QVERIFY(mmToPx(r.page(0).paperMm().height()) >= bottom);
+    verifyAll(f.text(), expected);
+}
+
+// "Hesap Ekstresi": the balance brought forward, the movements with their running balance,
+// the period's sums and the closing balance.
+void TemplatesTest::accountStatement() {
+    Fixture f;
+    MemoryDataSource account({"ID", "UNVANI", "TEL_NO_1", "GSM_NO"},
+                             {{7, "Ayşe Çiftçi", "0474 1", "(532) 111"}});
+    const QStringList fields = {"ISLEM",    "ISLEM_ADI", "ID",     "TARIH",       "SAAT",     "EVRAK_NO",
+                                "ACIKLAMA", "STOK_ADI",  "MIKTAR", "BIRIM_FIYAT", "TUTAR",    "KESINTI",
+                                "ALACAK",   "BORC",      "NET",    "BAKIYE",      "DEVREDEN", "DONEM_TOPLAM",
+                                "KAPANIS",  "BASLANGIC", "BITIS"};
+    const QDate t1(2024, 3, 1), t2(2024, 3, 31);
+    const QVariantList tail = {money(1500), money(-150), money(1350), t1, t2};
+    auto row = [&](QVariantList r) { return r << tail; };
+    MemoryDataSource rows(
+        fields,
+        {row({0, "Devreden Bakiye", QVariant(), t1, QVariant(), QVariant(), QVariant(), QVariant(),
+              QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+              money(1500)}),
+         row({1, "Alış", 5, QDate(2024, 3, 1), QTime(7, 30), "A-5", "Sabah sütü", "İnek Sütü", 100.0, 10.0,
+              money(1000), money(20), money(980), QVariant(), money(980), money(2480)}),
+         row({4, "Ödeme", 6, QDate(2024, 3, 31), QTime(18, 5), "T-1", "Süt parası", QVariant(), QVariant(),
+              QVariant(), money(1130), QVariant(), QVariant(), money(1130), money(-1130), money(1350)})});
+    f.report.setDataSource("Fr_R", &account);
+    f.report.setDataSource("Fr_RU", &rows);
+    QVERIFY2(f.run("Hesap_Ekstresi.fr3"), qPrintable(f.error));
+    verifyAll(f.text(), {"HESAP EKSTRESİ", "Ayşe Çiftçi", "Dönem: 01.03.2024 - 31.03.2024", "Devreden Bakiye",
+                         "1.500,00", "01.03.2024", "07:30", "Alış", "980,00", "2.480,00", "31.03.2024",
+                         "18:05", "Ödeme", "1.130,00", "Dönem Toplamı", "-150,00", "Kapanış Bakiyesi",
+                         "1.350,00", "Sayfa 1 / 1"});
 }
 
 void TemplatesTest::bulkPurchaseReceipt() {

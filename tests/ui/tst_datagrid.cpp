@@ -4,15 +4,19 @@
 #include "DataGrid.h"
 #include "Dataset.h"
 #include "DatasetModel.h"
+#include "FileDialog.h"
 #include "NumberFormat.h"
 #include "UiFixture.h"
+#include "XlsxReadBack.h"
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -104,6 +108,115 @@ private slots:
         QCOMPARE(grid->footerText("ID"), " " + QString::number(names.size()));
         if (!names.isEmpty())
             QCOMPARE(db.dm->Tbl_RU->value("UNVANI").toString(), names.first());
+    }
+
+    // "Excel'e Aktar" from the list's context menu, or Ctrl+Shift+E: the shown columns in
+    // the bands' order, the rows that pass the search row, numbers as numbers in the
+    // column's format, the footer as formulas, the header row frozen.
+    void excelExport_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("byMenu");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QStringList>("firstRow"); // No, Ünvanı/Adı, Fiyat
+        QTest::addColumn<double>("priceSum");
+        QTest::newRow("searched, from the menu")
+            << "ışık" << true << 2 << QStringList{"1", "İSMAİL IŞIK", "0.1"} << 0.3;
+        QTest::newRow("every row, by the keyboard")
+            << "" << false << 20005 << QStringList{"1", "İSMAİL IŞIK", "0.1"} << 1234.8;
+    }
+    void excelExport() {
+        QFETCH(QString, typed);
+        QFETCH(bool, byMenu);
+        QFETCH(int, rows);
+        QFETCH(QStringList, firstRow);
+        QFETCH(double, priceSum);
+        grid->setCaseSensitivity(Qt::CaseInsensitive);
+        if (!typed.isEmpty())
+            test::typeText(grid->searchEditor("UNVANI"), typed);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("liste.xlsx");
+        QString offered;
+        FileDialog::setTestHandler([&](const FileDialog::Request &r) {
+            offered = r.directory;
+            return path;
+        });
+        if (byMenu) {
+            QWidget *viewport = grid->view(GridBand::Middle)->viewport();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 10),
+                                    viewport->mapToGlobal(QPoint(20, 10)));
+            QApplication::sendEvent(viewport, &event);
+            auto *menu = grid->findChild<QMenu *>("GridContextMenu");
+            QVERIFY(menu);
+            QTRY_VERIFY(menu->isVisible());
+            QAction *excel = nullptr;
+            for (QAction *a : menu->actions())
+                if (a->text() == "Excel'e Aktar")
+                    excel = a;
+            QVERIFY(excel);
+            QCOMPARE(excel->shortcut(), QKeySequence("Ctrl+Shift+E"));
+            excel->trigger();
+        } else {
+            grid->view(GridBand::Middle)->setFocus();
+            QTest::keyClick(grid->view(GridBand::Middle), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+            QTRY_VERIFY(QFile::exists(path));
+        }
+        FileDialog::clearTestHandler();
+        QVERIFY(offered.endsWith(".xlsx"));
+        QCOMPARE(
+            test::shownTexts().value(0),
+            QString("%1 satır Excel dosyasına aktarıldı:\n%2").arg(rows).arg(QDir::toNativeSeparators(path)));
+
+        const test::XlsxBook book = test::readXlsx(path);
+        QVERIFY(book.ok);
+        QVERIFY(book.frozenHeader);
+        QCOMPARE((QStringList{book.cell("A1"), book.cell("B1"), book.cell("C1")}),
+                 (QStringList{"No", "Ünvanı/Adı", "Fiyat"}));
+        QCOMPARE((QStringList{book.cell("A2"), book.cell("B2"), book.cell("C2")}), firstRow);
+        QCOMPARE(book.cells["A2"].type, QString("n"));
+        QVERIFY(book.cells["B2"].isText());
+        QCOMPARE(book.cells["C2"].type, QString("n"));
+        QCOMPARE(book.cells["C2"].numberFormat, QString("#,##0.00"));
+        QCOMPARE(book.cells["A2"].numberFormat, QString("#,##0"));
+        // The footer: a row after the data, with formulas over exactly the rows written.
+        const int footer = rows + 2;
+        QCOMPARE(book.lastRow, footer);
+        const auto ref = [](const char *col, int row) { return QString("%1%2").arg(col).arg(row); };
+        QCOMPARE(book.cells[ref("A", footer)].formula, QString("COUNTA(A2:A%1)").arg(rows + 1));
+        QCOMPARE(book.cells[ref("C", footer)].formula, QString("SUM(C2:C%1)").arg(rows + 1));
+        QCOMPARE(book.cells[ref("C", footer)].number(), priceSum);
+        QCOMPARE(book.cells[ref("A", footer)].number(), double(rows));
+        QVERIFY(!book.cells.contains(ref("B", footer)));
+    }
+
+    // Dates go as dates and times as times, in formats of their own.
+    void excelExportOfDates() {
+        conventions::runQuery(*db.dm->Tbl_RU, {"select ID, UNVANI, cast('2026-03-15' as date) as TARIH,",
+                                               "cast('07:30:00' as time) as SAAT from CARI_KART where ID < 3",
+                                               "order by ID"});
+        DataGrid g;
+        g.addColumn("TARIH", "Tarih", 80, GridBand::Left, EditorSpec::date());
+        g.addColumn("SAAT", "Saat", 60, GridBand::Middle, EditorSpec::time());
+        g.addColumn("UNVANI", "Ünvanı/Adı", 100, GridBand::Middle);
+        g.addColumn("ID", "No", 50, GridBand::Middle, EditorSpec::number());
+        g.setColumnVisible("ID", false);
+        g.setModel(db.dm->Ds_RU);
+        showGrid(&g);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("tarih.xlsx");
+        FileDialog::setTestHandler([&](const FileDialog::Request &) { return path; });
+        g.exportToExcel();
+        FileDialog::clearTestHandler();
+        const test::XlsxBook book = test::readXlsx(path);
+        QVERIFY(book.ok);
+        QCOMPARE(book.cell("A1"), QString("Tarih"));
+        QCOMPARE(book.cells["A2"].type, QString("n"));
+        QCOMPARE(book.cells["A2"].number(), 46096.0); // 15 March 2026 counted from 30 December 1899
+        QCOMPARE(book.cells["A2"].numberFormat, QString("dd.mm.yyyy"));
+        QCOMPARE(book.cells["B2"].number(), 7.5 / 24);
+        QCOMPARE(book.cells["B2"].numberFormat, QString("hh:mm"));
+        QCOMPARE(book.cell("C3"), QString("ismail ışık"));
+        QVERIFY(!book.cells.contains("D1")); // a hidden column stays out
+        QCOMPARE(book.lastRow, 3);           // no footer without totals
     }
 
     void footersCountAndSumTheListedRows() {

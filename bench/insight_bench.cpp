@@ -1,0 +1,202 @@
+// The account statement, the charts and the Excel export on the benchmark company.
+// - "Hesap Ekstresi" of one producer over three years, against the raw client running
+//   the statement's two statements to their last row;
+// - each chart of "Grafikler" over a month of about 80,000 purchases: its figures read
+//   and the chart drawn, against the raw client reading the same figures;
+// - a list of 100,000 purchases written to an .xlsx file: time and rows per second,
+//   beside the raw client reading the rows.
+#include "AccountStatement.h"
+#include "AppContext.h"
+#include "BenchCompany.h"
+#include "ChartQueries.h"
+#include "Conventions.h"
+#include "DataGrid.h"
+#include "Dataset.h"
+#include "Decimal.h"
+#include "GridExport.h"
+#include "NumberFormat.h"
+#include "RawClient.h"
+#include "TFrm_DataModule.h"
+#include "TFrm_Grafikler.h"
+
+#include <QApplication>
+#include <QChartView>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+using namespace lactora;
+
+namespace {
+
+// Named parameters as "?", each occurrence one position.
+QString positional(const QString &sql, QStringList *order) {
+    static const QRegularExpression name(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
+    QString out = sql;
+    auto it = name.globalMatch(sql);
+    while (it.hasNext())
+        *order << it.next().captured(1).toUpper();
+    out.replace(name, QStringLiteral("?"));
+    return out;
+}
+
+std::vector<QVariant> values(const QStringList &order, const QVariantMap &byName) {
+    std::vector<QVariant> v;
+    for (const QString &n : order)
+        v.push_back(byName.value(n));
+    return v;
+}
+
+double ms(const QElapsedTimer &t) {
+    return t.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    registerDecimalType();
+    QTextStream out(stdout);
+    out << Qt::fixed;
+    out.setRealNumberPrecision(3);
+    const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("bench-data");
+    const DatabaseSettings s = bench::benchCompany(dir);
+    TFrm_DataModule dm;
+    dm.openCompany(s, "BENCH");
+    bench::RawClient raw(settings::companyDatabaseName(s.directory, "BENCH"));
+    QElapsedTimer t;
+
+    {
+        // The producer with the most movements among the first hundred.
+        const QDate to(2026, 11, 30), from = to.addYears(-3).addDays(1);
+        auto busiest = dm.Database.statement(
+            QStringLiteral("select first 1 cari_kart_id, count(*) from alis where cari_kart_id <= 100 "
+                           "group by 1 order by 2 desc"),
+            dm.Transaction);
+        busiest->execute(dm.Transaction);
+        const int account = busiest->value(0).toInt();
+        QStringList openingOrder, movesOrder;
+        auto *opening = raw.prepare(positional(statement::openingSql(), &openingOrder));
+        auto *moves = raw.prepare(positional(statement::movementsSql(), &movesOrder));
+        const QVariantMap params = {
+            {QStringLiteral("ACARI"), account}, {QStringLiteral("T1"), from}, {QStringLiteral("T2"), to}};
+        const int runs = 41;
+        QVector<double> rawTimes, ownTimes;
+        int rows = 0;
+        for (int i = 0; i < runs; ++i) {
+            t.start();
+            raw.readAll(opening, values(openingOrder, params));
+            rows = raw.readAll(moves, values(movesOrder, params));
+            rawTimes << ms(t);
+            t.start();
+            const statement::Statement st = statement::build(dm.Database, dm.Transaction, account, from, to);
+            ownTimes << ms(t);
+            Q_ASSERT(st.lines.size() == rows);
+        }
+        const double r = bench::median(rawTimes), o = bench::median(ownTimes);
+        out << "account statement, producer " << account << ", " << from.toString(Qt::ISODate) << " .. "
+            << to.toString(Qt::ISODate) << " (" << rows << " movements)\n"
+            << "  raw statements: " << r << " ms\n"
+            << "  statement with running balance: " << o << " ms, ratio " << o / r << "\n";
+    }
+
+    {
+        AppContext context;
+        context.dm = &dm;
+        const charts::Filter month{QDate(2026, 3, 1), QDate(2026, 3, 31), {}, {}};
+        auto count = dm.Database.statement(
+            QStringLiteral("select count(*) from alis where islem = 1 and extract(MONTH from tarih) = 3 and "
+                           "extract(YEAR from tarih) = 2026"),
+            dm.Transaction);
+        count->execute(dm.Transaction);
+        out << "charts, March 2026 (" << count->value(0).toInt() << " purchases)\n";
+        const int runs = 5;
+        QVector<double> daily, months, producers, window;
+        for (int i = 0; i < runs; ++i) {
+            t.start();
+            charts::dailyByVillage(dm.Database, dm.Transaction, month);
+            daily << ms(t);
+            t.start();
+            charts::lastTwelveMonths(dm.Database, dm.Transaction, month);
+            months << ms(t);
+            t.start();
+            charts::largestProducers(dm.Database, dm.Transaction, month);
+            producers << ms(t);
+        }
+        out << "  figures: per day by village " << bench::median(daily) << " ms, last 12 months "
+            << bench::median(months) << " ms (the same figures feed the average price), 10 largest producers "
+            << bench::median(producers) << " ms\n";
+        // Whole window: the four charts read and drawn, then each tab painted.
+        for (int i = 0; i < runs; ++i) {
+            TFrm_Grafikler w(context, month.from, month.to);
+            w.resize(1200, 700);
+            w.show();
+            QApplication::processEvents();
+            t.start();
+            w.btnGosterClick();
+            for (int c = 0; c < 4; ++c) {
+                w.tabs()->setCurrentIndex(c);
+                w.view(TFrm_Grafikler::Chart(c))->grab();
+            }
+            window << ms(t);
+        }
+        const double all = bench::median(window);
+        out << "  all four charts read and drawn: " << all << " ms\n";
+        for (const auto &[name, figures] : {std::pair{"per day by village", bench::median(daily)},
+                                            std::pair{"last 12 months", bench::median(months)},
+                                            std::pair{"10 largest producers", bench::median(producers)},
+                                            std::pair{"average price", bench::median(months)}})
+            out << "  " << name << ": figures " << figures << " ms\n";
+    }
+
+    {
+        // 100,000 purchases in a list as the main window shows them.
+        const QStringList sql = {QStringLiteral("select first 100000 GUN, AY, YIL, TARIH, ACIKLAMA, MIKTAR, "
+                                                "GENEL_TOPLAM from alis where islem = 1 and yil = 2026")};
+        auto *rawList = raw.prepare(sql.join(u'\n'));
+        t.start();
+        const int rawRows = raw.readAll(rawList, {});
+        const double rawRead = ms(t);
+        t.start();
+        conventions::runQuery(*dm.Tbl_RU, sql);
+        dm.Tbl_RU->fetchAll();
+        const double read = ms(t);
+        NumberFormat qty(2, 4), money(2, 6);
+        ui::DataGrid grid;
+        for (const auto &[field, caption] :
+             {std::pair{"GUN", "Gün"}, std::pair{"AY", "Ay"}, std::pair{"YIL", "Yıl"}})
+            grid.addColumn(QString::fromLatin1(field), QString::fromUtf8(caption), 30, ui::GridBand::Left);
+        grid.addColumn(QStringLiteral("TARIH"), QStringLiteral("Tarih"), 70, ui::GridBand::Middle,
+                       ui::EditorSpec::date());
+        grid.addColumn(QStringLiteral("ACIKLAMA"), QStringLiteral("Açıklama"), 183);
+        grid.addColumn(QStringLiteral("MIKTAR"), QStringLiteral("Miktar"), 70, ui::GridBand::Right,
+                       ui::EditorSpec::number(&qty));
+        grid.addColumn(QStringLiteral("GENEL_TOPLAM"), QStringLiteral("Toplam"), 70, ui::GridBand::Right,
+                       ui::EditorSpec::number(&money));
+        grid.setFooter(QStringLiteral("GUN"), ui::GridAggregate::Count);
+        grid.setFooter(QStringLiteral("MIKTAR"), ui::GridAggregate::Sum);
+        grid.setFooter(QStringLiteral("GENEL_TOPLAM"), ui::GridAggregate::Sum);
+        grid.setModel(dm.Ds_RU);
+        grid.resize(800, 400);
+        grid.show();
+        QApplication::processEvents();
+        QTemporaryDir tmp;
+        QVector<double> times;
+        int rows = 0;
+        for (int i = 0; i < 3; ++i) {
+            t.start();
+            rows = ui::exportGridToXlsx(grid, tmp.filePath(QStringLiteral("liste.xlsx")));
+            times << ms(t);
+        }
+        const double e = bench::median(times);
+        out << "list to .xlsx (" << rows << " rows, 7 columns, footer formulas)\n"
+            << "  raw client reads the rows: " << rawRead << " ms (" << rawRows
+            << " rows); the list reads them: " << read << " ms\n"
+            << "  export: " << e << " ms, " << rows / (e / 1000) << " rows/s, ratio to the raw read "
+            << e / rawRead << "\n";
+    }
+    return 0;
+}

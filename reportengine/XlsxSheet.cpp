@@ -1,0 +1,281 @@
+#include "XlsxSheet.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <xlsxwriter.h>
+
+namespace rpt {
+
+namespace {
+
+bool isNumber(const QVariant &v) {
+    if (!v.isValid() || v.isNull())
+        return false;
+    switch (v.userType()) {
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+    case QMetaType::QChar:
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::QDateTime:
+    case QMetaType::Bool:
+        return false;
+    default:
+        return v.canConvert<double>();
+    }
+}
+
+lxw_datetime toLxw(const QDate &d, const QTime &t) {
+    lxw_datetime x{};
+    if (d.isValid()) {
+        x.year = d.year();
+        x.month = d.month();
+        x.day = d.day();
+    }
+    if (t.isValid()) {
+        x.hour = t.hour();
+        x.min = t.minute();
+        x.sec = t.second() + t.msec() / 1000.0;
+    }
+    return x;
+}
+
+} // namespace
+
+struct XlsxSheet::Impl {
+    QString path;
+    lxw_workbook *book = nullptr;
+    lxw_worksheet *sheet = nullptr;
+    QVector<Column> columns;
+    QVector<double> sums;
+    QVector<int> counts;
+    QHash<QString, lxw_format *> formats;
+    // Resolved once, not per cell: the columns' number formats and the date formats.
+    QVector<lxw_format *> columnFormats;
+    lxw_format *dateFormat = nullptr, *timeFormat = nullptr, *dateTimeFormat = nullptr;
+    int firstDataRow = 0;
+    bool failed = false;
+
+    lxw_format *format(const QString &numberFormat, bool bold) {
+        if (numberFormat.isEmpty() && !bold)
+            return nullptr;
+        const QString key = numberFormat + (bold ? QStringLiteral("|b") : QStringLiteral("|"));
+        auto it = formats.constFind(key);
+        if (it != formats.cend())
+            return *it;
+        lxw_format *f = workbook_add_format(book);
+        if (!numberFormat.isEmpty())
+            format_set_num_format(f, numberFormat.toUtf8().constData());
+        if (bold)
+            format_set_bold(f);
+        formats.insert(key, f);
+        return f;
+    }
+};
+
+XlsxSheet::XlsxSheet(const QString &path, const QString &sheetName) : d(std::make_unique<Impl>()) {
+    d->path = path;
+    // Rows go straight to the file: a sheet of any length costs one row of memory.
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.use_zip64 = LXW_FALSE;
+    d->book = workbook_new_opt(path.toLocal8Bit().constData(), &options);
+    if (d->book)
+        d->sheet = workbook_add_worksheet(d->book, sheetName.left(31).toUtf8().constData());
+    d->failed = !d->book || !d->sheet;
+}
+
+XlsxSheet::~XlsxSheet() {
+    if (d->book)
+        close();
+}
+
+QString XlsxSheet::cellName(int row, int column) {
+    QString letters;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(u'A' + (c - 1) % 26));
+    return letters + QString::number(row + 1);
+}
+
+void XlsxSheet::setColumns(const QVector<Column> &columns, bool freezeHeader) {
+    d->columns = columns;
+    d->sums = QVector<double>(columns.size(), 0.0);
+    d->counts = QVector<int>(columns.size(), 0);
+    if (d->failed)
+        return;
+    d->columnFormats.clear();
+    for (const Column &c : columns)
+        d->columnFormats << d->format(c.numberFormat, false);
+    d->dateFormat = d->format(QStringLiteral("dd.mm.yyyy"), false);
+    d->timeFormat = d->format(QStringLiteral("hh:mm"), false);
+    d->dateTimeFormat = d->format(QStringLiteral("dd.mm.yyyy hh:mm"), false);
+    lxw_format *bold = d->format({}, true);
+    for (int c = 0; c < columns.size(); ++c) {
+        worksheet_set_column(d->sheet, c, c, columns[c].width, nullptr);
+        worksheet_write_string(d->sheet, row_, c, columns[c].header.toUtf8().constData(), bold);
+    }
+    if (freezeHeader)
+        worksheet_freeze_panes(d->sheet, row_ + 1, 0);
+    ++row_;
+    d->firstDataRow = row_;
+}
+
+void XlsxSheet::writeCell(int row, int column, const QVariant &v, const QString &numberFormat, bool bold) {
+    if (d->failed || !v.isValid() || v.isNull())
+        return;
+    if (column < d->counts.size() && (v.userType() == QMetaType::QDate || v.userType() == QMetaType::QTime ||
+                                      v.userType() == QMetaType::QDateTime))
+        ++d->counts[column];
+    switch (v.userType()) {
+    case QMetaType::QDate: {
+        lxw_datetime x = toLxw(v.toDate(), QTime());
+        worksheet_write_datetime(
+            d->sheet, row, column, &x,
+            d->format(numberFormat.isEmpty() ? QStringLiteral("dd.mm.yyyy") : numberFormat, bold));
+        return;
+    }
+    case QMetaType::QTime:
+        worksheet_write_number(
+            d->sheet, row, column, v.toTime().msecsSinceStartOfDay() / 86400000.0,
+            d->format(numberFormat.isEmpty() ? QStringLiteral("hh:mm") : numberFormat, bold));
+        return;
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        lxw_datetime x = toLxw(dt.date(), dt.time());
+        worksheet_write_datetime(
+            d->sheet, row, column, &x,
+            d->format(numberFormat.isEmpty() ? QStringLiteral("dd.mm.yyyy hh:mm") : numberFormat, bold));
+        return;
+    }
+    default:
+        break;
+    }
+    if (isNumber(v)) {
+        const double n = v.toDouble();
+        worksheet_write_number(d->sheet, row, column, n, d->format(numberFormat, bold));
+        if (column < d->sums.size()) {
+            d->sums[column] += n;
+            ++d->counts[column];
+        }
+        return;
+    }
+    const QString text = v.userType() == QMetaType::Bool
+                             ? (v.toBool() ? QStringLiteral("Evet") : QStringLiteral("Hayır"))
+                             : v.toString();
+    if (text.isEmpty())
+        return;
+    worksheet_write_string(d->sheet, row, column, text.left(32767).toUtf8().constData(), d->format({}, bold));
+    if (column < d->counts.size())
+        ++d->counts[column];
+}
+
+void XlsxSheet::addRow(const QVector<QVariant> &values, bool bold) {
+    if (bold || d->failed || d->columnFormats.size() < values.size()) {
+        for (int c = 0; c < values.size(); ++c) {
+            const QString format = c < d->columns.size() ? d->columns[c].numberFormat : QString();
+            const QVariant &v = values[c];
+            // Dates keep their date format whatever number format the column has.
+            const bool dateLike = v.userType() == QMetaType::QDate || v.userType() == QMetaType::QTime ||
+                                  v.userType() == QMetaType::QDateTime;
+            writeCell(row_, c, v, dateLike ? QString() : format, bold);
+        }
+        ++row_;
+        return;
+    }
+    // The common case, a plain row under set columns, with the formats resolved already.
+    for (int c = 0; c < values.size(); ++c) {
+        const QVariant &v = values[c];
+        if (!v.isValid() || v.isNull())
+            continue;
+        if (v.userType() == QMetaType::QDate || v.userType() == QMetaType::QTime ||
+            v.userType() == QMetaType::QDateTime)
+            ++d->counts[c];
+        switch (v.userType()) {
+        case QMetaType::QDate: {
+            lxw_datetime x = toLxw(v.toDate(), QTime());
+            worksheet_write_datetime(d->sheet, row_, c, &x, d->dateFormat);
+            continue;
+        }
+        case QMetaType::QTime:
+            worksheet_write_number(d->sheet, row_, c, v.toTime().msecsSinceStartOfDay() / 86400000.0,
+                                   d->timeFormat);
+            continue;
+        case QMetaType::QDateTime: {
+            const QDateTime dt = v.toDateTime();
+            lxw_datetime x = toLxw(dt.date(), dt.time());
+            worksheet_write_datetime(d->sheet, row_, c, &x, d->dateTimeFormat);
+            continue;
+        }
+        case QMetaType::QString: {
+            const QString text = v.toString();
+            if (text.isEmpty())
+                continue;
+            const QByteArray utf8 = (text.size() > 32767 ? text.left(32767) : text).toUtf8();
+            worksheet_write_string(d->sheet, row_, c, utf8.constData(), nullptr);
+            ++d->counts[c];
+            continue;
+        }
+        default:
+            break;
+        }
+        if (isNumber(v)) {
+            const double n = v.toDouble();
+            worksheet_write_number(d->sheet, row_, c, n, d->columnFormats[c]);
+            d->sums[c] += n;
+            ++d->counts[c];
+        } else {
+            writeCell(row_, c, v, {}, false);
+        }
+    }
+    ++row_;
+}
+
+void XlsxSheet::addFooter(const QVector<Footer> &footers, const QString &label) {
+    if (d->failed)
+        return;
+    const int first = d->firstDataRow, last = row_ - 1;
+    bool labelled = label.isEmpty();
+    for (int c = 0; c < footers.size(); ++c) {
+        if (footers[c] == Footer::None)
+            continue;
+        const QString range = cellName(first, c) + u':' + cellName(std::max(first, last), c);
+        const bool sum = footers[c] == Footer::Sum;
+        const QString formula = (sum ? QStringLiteral("=SUM(%1)") : QStringLiteral("=COUNTA(%1)")).arg(range);
+        const QString format = sum && c < d->columns.size() ? d->columns[c].numberFormat : QString();
+        // The value is stored beside the formula, for readers that do not calculate.
+        const double value = last < first ? 0 : sum ? d->sums.value(c) : d->counts.value(c);
+        worksheet_write_formula_num(d->sheet, row_, c, formula.toUtf8().constData(), d->format(format, true),
+                                    value);
+        if (c == 0)
+            labelled = true;
+    }
+    if (!labelled)
+        worksheet_write_string(d->sheet, row_, 0, label.toUtf8().constData(), d->format({}, true));
+    ++row_;
+}
+
+bool XlsxSheet::close(QString *error) {
+    if (!d->book) {
+        if (error)
+            *error = QStringLiteral("Dosya oluşturulamadı: %1").arg(d->path);
+        return false;
+    }
+    const bool noSheet = !d->sheet;
+    const lxw_error result = workbook_close(d->book);
+    d->book = nullptr;
+    d->sheet = nullptr;
+    if (noSheet) {
+        if (error)
+            *error = QStringLiteral("Dosya oluşturulamadı: %1").arg(d->path);
+        return false;
+    }
+    if (result != LXW_NO_ERROR) {
+        if (error)
+            *error = QStringLiteral("Dosya yazılamadı: %1 (%2)")
+                         .arg(d->path, QString::fromUtf8(lxw_strerror(result)));
+        return false;
+    }
+    return true;
+}
+
+} // namespace rpt
