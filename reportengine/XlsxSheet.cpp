@@ -1,7 +1,9 @@
 #include "XlsxSheet.h"
 
+#include "Format.h"
 #include <QDateTime>
 #include <QHash>
+
 #include <xlsxwriter.h>
 
 namespace rpt {
@@ -9,20 +11,7 @@ namespace rpt {
 namespace {
 
 bool isNumber(const QVariant &v) {
-    if (!v.isValid() || v.isNull())
-        return false;
-    switch (v.userType()) {
-    case QMetaType::QString:
-    case QMetaType::QByteArray:
-    case QMetaType::QChar:
-    case QMetaType::QDate:
-    case QMetaType::QTime:
-    case QMetaType::QDateTime:
-    case QMetaType::Bool:
-        return false;
-    default:
-        return v.canConvert<double>();
-    }
+    return isNumberValue(v);
 }
 
 lxw_datetime toLxw(const QDate &d, const QTime &t) {
