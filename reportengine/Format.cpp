@@ -283,10 +283,10 @@ QString formatValue(const QVariant &v, const DisplayFormat &f) {
     return defaultText(v);
 }
 
-DisplayFormat inlineDisplayFormat(const QString &spec, const DisplayFormat &memo) {
+DisplayFormat inlineDisplayFormat(const QString &text, const DisplayFormat &memo) {
     DisplayFormat f = memo;
-    f.formatStr = spec.mid(1);
-    switch (spec.isEmpty() ? 0 : spec[0].toLower().toLatin1()) {
+    f.formatStr = text.mid(1);
+    switch (text.isEmpty() ? 0 : text[0].toLower().toLatin1()) {
     case 'n':
     case 'f':
         f.kind = FormatKind::Numeric;

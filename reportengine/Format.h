@@ -29,7 +29,7 @@ QString defaultText(const QVariant &v);
 QString formatValue(const QVariant &v, const DisplayFormat &f);
 // The format written after '#' in an expression ("n%2.2n", "f#,##0.00", "ddd.mm.yyyy", "bHayır,Evet"),
 // with the separators of the memo's own format.
-DisplayFormat inlineDisplayFormat(const QString &spec, const DisplayFormat &memo);
+DisplayFormat inlineDisplayFormat(const QString &text, const DisplayFormat &memo);
 
 // "%2.2n", "%d", "%.3f", "%g" with text around them.
 QString formatPrintf(const QVariant &v, const QString &fmt, QChar dec = QLatin1Char(','),
