@@ -10,6 +10,7 @@
 #include "BenchCompany.h"
 #include "ChartQueries.h"
 #include "Conventions.h"
+#include "DailyTotals.h"
 #include "DataGrid.h"
 #include "Dataset.h"
 #include "Decimal.h"
@@ -129,7 +130,35 @@ int main(int argc, char **argv) {
         out << "  figures: per day by village " << bench::median(daily) << " ms, last 12 months "
             << bench::median(months) << " ms (the same figures feed the average price), 10 largest producers "
             << bench::median(producers) << " ms\n";
-        // Whole window: the four charts read and drawn, then each tab painted.
+        // What the raw client spends on the same figures: summing the daily totals, and
+        // summing the purchases themselves (what the charts cost without the totals).
+        {
+            QVector<double> totals, purchases;
+            auto *fromTotals = raw.prepare(QStringLiteral(
+                "select extract(YEAR from TARIH), extract(MONTH from TARIH), sum(Q), sum(G), sum(T) from ("
+                "select TARIH, MIKTAR Q, GENEL_TOPLAM G, TUTAR T from ALIS_GUNLUK where TARIH between ? and ? "
+                "union all select TARIH, MIKTAR, GENEL_TOPLAM, TUTAR from ALIS_GUNLUK_FARK "
+                "where TARIH between ? and ?) group by 1, 2"));
+            auto *fromPurchases = raw.prepare(QStringLiteral(
+                "select extract(YEAR from a.TARIH), extract(MONTH from a.TARIH), sum(a.MIKTAR), "
+                "sum(a.GENEL_TOPLAM), sum(a.TUTAR) from ALIS a where a.ISLEM = 1 and a.TARIH between ? and ? "
+                "group by 1, 2"));
+            const QVariant from = QDate(2025, 4, 1), to = QDate(2026, 3, 31);
+            for (int i = 0; i < runs; ++i) {
+                t.start();
+                raw.readAll(fromTotals, {from, to, from, to});
+                totals << ms(t);
+                t.start();
+                raw.readAll(fromPurchases, {from, to});
+                purchases << ms(t);
+            }
+            const double m = bench::median(months);
+            out << "  last 12 months, raw client: over the daily totals " << bench::median(totals)
+                << " ms (ratio " << m / bench::median(totals) << "), over the purchases themselves "
+                << bench::median(purchases) << " ms\n";
+        }
+        // Whole window: the four charts read, then each tab drawn on its own.
+        QVector<QVector<double>> drawn(4);
         for (int i = 0; i < runs; ++i) {
             TFrm_Grafikler w(context, month.from, month.to);
             w.resize(1200, 700);
@@ -137,19 +166,81 @@ int main(int argc, char **argv) {
             QApplication::processEvents();
             t.start();
             w.btnGosterClick();
+            double total = ms(t);
             for (int c = 0; c < 4; ++c) {
+                QElapsedTimer d;
+                d.start();
                 w.tabs()->setCurrentIndex(c);
                 w.view(TFrm_Grafikler::Chart(c))->grab();
+                drawn[c] << ms(d);
+                total += drawn[c].last();
             }
-            window << ms(t);
+            window << total;
         }
         const double all = bench::median(window);
         out << "  all four charts read and drawn: " << all << " ms\n";
-        for (const auto &[name, figures] : {std::pair{"per day by village", bench::median(daily)},
-                                            std::pair{"last 12 months", bench::median(months)},
-                                            std::pair{"10 largest producers", bench::median(producers)},
-                                            std::pair{"average price", bench::median(months)}})
-            out << "  " << name << ": figures " << figures << " ms\n";
+        const std::pair<const char *, double> charts[] = {{"per day by village", bench::median(daily)},
+                                                          {"last 12 months", bench::median(months)},
+                                                          {"10 largest producers", bench::median(producers)},
+                                                          {"average price", bench::median(months)}};
+        for (int c = 0; c < 4; ++c)
+            out << "  " << charts[c].first << ": figures " << charts[c].second << " ms, drawn "
+                << bench::median(drawn[c]) << " ms, together " << charts[c].second + bench::median(drawn[c])
+                << " ms\n";
+    }
+
+    {
+        // The totals' cost on writes: a day's purchases of a busy collection point saved
+        // with the totals' trigger and without it, then folded.
+        const int purchases = 2600;
+        auto insert = dm.Database.statement(
+            QStringLiteral("insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID, STOK_KART_ID, MIKTAR) "
+                           "values (gen_id(GEN_ALIS_ID, 1), 1, '2026-12-01', :c, 1, :q)"),
+            dm.Transaction);
+        const auto day = [&] {
+            t.start();
+            for (int i = 0; i < purchases; ++i) {
+                insert->setParam(QStringLiteral("c"), 1 + i % 20000);
+                insert->setParam(QStringLiteral("q"), 10 + i % 50);
+                insert->execute(dm.Transaction);
+            }
+            dm.Transaction.commitRetaining();
+            return ms(t);
+        };
+        const auto removeDay = [&] {
+            dm.Database.executeImmediate(QStringLiteral("delete from ALIS where extract(YEAR from TARIH) = 2026 and "
+                                                        "extract(MONTH from TARIH) = 12 and TARIH = '2026-12-01'"),
+                                         dm.Transaction);
+            dm.Transaction.commitRetaining();
+        };
+        const auto trigger = [&](bool on) {
+            dm.Database.executeImmediate(
+                QStringLiteral("alter trigger ALIS_GUNLUK_IZLE %1").arg(on ? "active" : "inactive"), dm.Transaction);
+            dm.Transaction.commitRetaining();
+        };
+        removeDay();
+        daily::fold(dm.Database);
+        // Alternated, so that neither side has the warmer cache.
+        QVector<double> withTimes, withoutTimes, foldTimes;
+        int folded = 0;
+        for (int round = 0; round < 3; ++round) {
+            trigger(false);
+            withoutTimes << day();
+            removeDay();
+            trigger(true);
+            withTimes << day();
+            t.start();
+            folded = daily::fold(dm.Database);
+            foldTimes << ms(t);
+            removeDay();
+            daily::fold(dm.Database);
+        }
+        const double with = bench::median(withTimes), without = bench::median(withoutTimes),
+                     foldTime = bench::median(foldTimes);
+        out << "daily totals on writes (" << purchases << " purchases of a day)\n"
+            << "  saved with the totals' trigger " << with << " ms, without " << without << " ms, ratio "
+            << with / without << "\n"
+            << "  folding their " << folded << " differences: " << foldTime << " ms\n";
     }
 
     {

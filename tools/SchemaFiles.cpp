@@ -3,6 +3,7 @@
 #include "ChangeHistory.h"
 #include "Error.h"
 #include "Fb.h"
+#include "DailyTotals.h"
 #include "SqlScript.h"
 
 #include <QFile>
@@ -44,6 +45,7 @@ void createCompanyDatabase(const QString &name, const QString &user, const QStri
     c.create(name, user, password);
     runSqlStatements(c, splitSqlScript(companyScript()));
     history::ensureInstalled(c);
+    daily::ensureInstalled(c);
     c.close();
 }
 

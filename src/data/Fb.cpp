@@ -217,7 +217,7 @@ void Connection::executeImmediate(const QString &sql, Transaction &tr) {
 
 // ---------------------------------------------------------------- Transaction
 
-Transaction::Transaction(Connection &connection) : connection_(connection) {
+Transaction::Transaction(Connection &connection, Kind kind) : connection_(connection), kind_(kind) {
     connection_.transactions_.push_back(this);
 }
 
@@ -237,9 +237,14 @@ ITransaction *Transaction::handle() {
     IAttachment *a = connection_.handle();
     handle_ = call([&](ThrowStatusWrapper *st) {
         IXpbBuilder *tpb = master()->getUtilInterface()->getXpbBuilder(st, IXpbBuilder::TPB, nullptr, 0);
-        tpb->insertTag(st, isc_tpb_write);
-        tpb->insertTag(st, isc_tpb_read_committed);
-        tpb->insertTag(st, isc_tpb_rec_version);
+        if (kind_ == Kind::ReadOnlySnapshot) {
+            tpb->insertTag(st, isc_tpb_read);
+            tpb->insertTag(st, isc_tpb_concurrency);
+        } else {
+            tpb->insertTag(st, isc_tpb_write);
+            tpb->insertTag(st, isc_tpb_read_committed);
+            tpb->insertTag(st, isc_tpb_rec_version);
+        }
         tpb->insertTag(st, isc_tpb_nowait);
         ITransaction *t = a->startTransaction(st, tpb->getBufferLength(st), tpb->getBuffer(st));
         tpb->dispose();

@@ -98,9 +98,13 @@ private:
 // Read-committed, record-version, no-wait, read-write. Starts on first use; while the
 // program runs it is only committed or rolled back with its context retained. A
 // transaction still active when it is destroyed is committed.
+//
+// A read-only snapshot instead sees the database as it was when it started, for a read
+// whose statements must agree with each other while other transactions commit.
 class Transaction {
 public:
-    explicit Transaction(Connection &connection);
+    enum class Kind { ReadCommitted, ReadOnlySnapshot };
+    explicit Transaction(Connection &connection, Kind kind = Kind::ReadCommitted);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
@@ -118,6 +122,7 @@ private:
     friend class Connection;
     void endForClose();
     Connection &connection_;
+    Kind kind_;
     Firebird::ITransaction *handle_ = nullptr;
 };
 

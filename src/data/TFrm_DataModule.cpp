@@ -1,6 +1,7 @@
 #include "TFrm_DataModule.h"
 
 #include "ChangeHistory.h"
+#include "DailyTotals.h"
 #include "Dataset.h"
 #include "DatasetModel.h"
 #include "Decimal.h"
@@ -250,6 +251,7 @@ void TFrm_DataModule::openCompany(const DatabaseSettings &s, const QString &data
     Database.open(settings::companyDatabaseName(s.directory, dataYol), s.user, s.password);
     // Databases made before the history of changes existed get it when first opened.
     history::ensureInstalled(Database);
+    daily::ensureInstalled(Database);
     fb::Transaction tr(Database);
     history::setProgramUser(Database, tr, programUser);
     tr.commit();

@@ -1,11 +1,13 @@
 #include "ChartQueries.h"
 
 #include "Fb.h"
+#include "DailyTotals.h"
 
 #include <QCollator>
 #include <QDateTime>
 #include <QLocale>
 #include <algorithm>
+#include <functional>
 
 namespace lactora::charts {
 
@@ -103,6 +105,48 @@ double number(const QVariant &v) {
     return v.isNull() ? 0.0 : v.toDouble();
 }
 
+// Reads `columns`, grouped by the first two, over the daily totals of the days from..to
+// with the filter's location and product. Months of a busy collection point hold a
+// million purchases; the totals hold one row per day, location and product.
+void readTotals(fb::Connection &db, fb::Transaction &tr, const QString &columns, const QDate &from,
+                const QDate &to, const Filter &filter, const std::function<void(const QVector<QVariant> &)> &row) {
+    // Folding first keeps the differences to add small.
+    daily::fold(db);
+    QStringList where = {QStringLiteral("where t.TARIH between :t1 and :t2")};
+    QVariantMap params = {{QStringLiteral("t1"), from}, {QStringLiteral("t2"), to}};
+    if (!filter.product.isNull()) {
+        where << QStringLiteral("and t.STOK_KART_ID = :pu");
+        params.insert(QStringLiteral("pu"), filter.product.toInt());
+    }
+    if (!filter.location.isNull()) {
+        QStringList ids;
+        for (const QVariant &id : locationsUnder(db, tr, filter.location))
+            ids << QString::number(id.toLongLong());
+        where << QStringLiteral("and t.MEVKI_ID in (%1)").arg(ids.join(QStringLiteral(", ")));
+    }
+    // Summed by the database, exactly, over both tables.
+    QStringList lines = {QStringLiteral("select %1 from (").arg(columns)};
+    for (const QString &table : {QStringLiteral("ALIS_GUNLUK"), QStringLiteral("ALIS_GUNLUK_FARK")}) {
+        if (table != QLatin1String("ALIS_GUNLUK"))
+            lines << QStringLiteral("union all");
+        lines << QStringLiteral("select t.TARIH, t.MEVKI_ID, t.MIKTAR Q, t.GENEL_TOPLAM G, t.TUTAR T from %1 t")
+                     .arg(table)
+              << where;
+    }
+    lines << QStringLiteral(") group by 1, 2");
+    // Both tables read as of one moment: another desktop's folding moves amounts from one
+    // to the other when it commits.
+    fb::Transaction snapshot(db, fb::Transaction::Kind::ReadOnlySnapshot);
+    auto st = open(db, snapshot, lines, params);
+    QVector<QVariant> values;
+    while (st->fetch()) {
+        st->readRow(values);
+        row(values);
+    }
+    st->closeCursor();
+    snapshot.commit();
+}
+
 } // namespace
 
 double DailyByVillage::total() const {
@@ -125,28 +169,19 @@ DailyByVillage dailyByVillage(fb::Connection &db, fb::Transaction &tr, const Fil
     out.year = first.year();
     out.month = first.month();
     out.days = first.daysInMonth();
-    Filter month = filter;
-    month.from = first;
-    month.to = first.addDays(out.days - 1);
-    const Conditions c = conditions(db, tr, month, true);
-    QStringList lines = {QStringLiteral("select c.cari_grup_id, extract(DAY from a.tarih), sum(a.miktar)"),
-                         QStringLiteral("from alis a join cari_kart c on (a.cari_kart_id = c.id)")};
-    lines << c.lines << QStringLiteral("group by 1, 2");
     const Locations all = readLocations(db, tr);
     QHash<qint64, QVector<double>> byVillage;
-    QVector<QVariant> row;
-    auto st = open(db, tr, lines, c.params);
-    while (st->fetch()) {
-        st->readRow(row);
-        // Accounts of a location that no longer exists count under no village.
-        const qint64 village = row[0].isNull() ? -1 : villageOf(all, row[0].toLongLong());
-        auto &days = byVillage[village];
-        if (days.isEmpty())
-            days.resize(out.days);
-        const int day = row[1].toInt();
-        if (day >= 1 && day <= out.days)
-            days[day - 1] += number(row[2]);
-    }
+    readTotals(db, tr, QStringLiteral("MEVKI_ID, extract(DAY from TARIH), sum(Q)"), first,
+               first.addDays(out.days - 1), filter, [&](const QVector<QVariant> &row) {
+                   // Accounts of a location that no longer exists count under no village.
+                   const qint64 village = row[0].isNull() ? -1 : villageOf(all, row[0].toLongLong());
+                   auto &days = byVillage[village];
+                   if (days.isEmpty())
+                       days.resize(out.days);
+                   const int day = row[1].toInt();
+                   if (day >= 1 && day <= out.days)
+                       days[day - 1] += number(row[2]);
+               });
     QVector<QPair<QString, qint64>> names;
     for (auto it = byVillage.cbegin(); it != byVillage.cend(); ++it) {
         const auto loc = all.constFind(it.key());
@@ -166,33 +201,23 @@ DailyByVillage dailyByVillage(fb::Connection &db, fb::Transaction &tr, const Fil
 
 QVector<MonthFigures> lastTwelveMonths(fb::Connection &db, fb::Transaction &tr, const Filter &filter) {
     const QDate last(filter.to.year(), filter.to.month(), 1);
-    Filter year = filter;
-    year.from = last.addMonths(-11);
-    year.to = last.addDays(last.daysInMonth() - 1);
-    const Conditions c = conditions(db, tr, year, true);
-    QStringList lines = {QStringLiteral("select extract(YEAR from a.tarih), extract(MONTH from a.tarih),"),
-                         QStringLiteral("sum(a.miktar), sum(a.genel_toplam), sum(a.tutar)"),
-                         QStringLiteral("from alis a")};
-    if (!filter.location.isNull())
-        lines << QStringLiteral("join cari_kart c on (a.cari_kart_id = c.id)");
-    lines << c.lines << QStringLiteral("group by 1, 2");
+    const QDate first = last.addMonths(-11);
     QVector<MonthFigures> out(12);
     for (int i = 0; i < 12; ++i) {
-        const QDate m = year.from.addMonths(i);
+        const QDate m = first.addMonths(i);
         out[i].year = m.year();
         out[i].month = m.month();
     }
-    QVector<QVariant> row;
-    auto st = open(db, tr, lines, c.params);
-    while (st->fetch()) {
-        st->readRow(row);
-        const int index = (row[0].toInt() - year.from.year()) * 12 + row[1].toInt() - year.from.month();
-        if (index < 0 || index >= 12)
-            continue;
-        out[index].quantity = number(row[2]);
-        out[index].amount = number(row[3]);
-        out[index].gross = number(row[4]);
-    }
+    readTotals(db, tr,
+               QStringLiteral("extract(YEAR from TARIH), extract(MONTH from TARIH), sum(Q), sum(G), sum(T)"), first,
+               last.addDays(last.daysInMonth() - 1), filter, [&](const QVector<QVariant> &row) {
+                   const int index = (row[0].toInt() - first.year()) * 12 + row[1].toInt() - first.month();
+                   if (index < 0 || index >= 12)
+                       return;
+                   out[index].quantity = number(row[2]);
+                   out[index].amount = number(row[3]);
+                   out[index].gross = number(row[4]);
+               });
     return out;
 }
 

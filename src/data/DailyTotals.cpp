@@ -1,0 +1,101 @@
+#include "DailyTotals.h"
+
+#include "Error.h"
+#include "Fb.h"
+#include "SqlScript.h"
+
+#include <QFile>
+#include <optional>
+
+static void initDailyTotalsResources() {
+    Q_INIT_RESOURCE(daily_totals);
+}
+
+namespace lactora::daily {
+
+namespace {
+
+// Bumped whenever the script's objects change; the comment on ALIS_GUNLUK holds it.
+const QString kVersion = QStringLiteral("gunluk 1");
+
+std::optional<QString> installedVersion(fb::Connection &db, fb::Transaction &tr, bool &tableExists) {
+    auto st = db.statement(QStringLiteral("select rdb$description from rdb$relations "
+                                          "where rdb$relation_name = 'ALIS_GUNLUK'"),
+                           tr);
+    st->open(tr);
+    tableExists = st->fetch();
+    std::optional<QString> version;
+    if (tableExists && !st->value(0).isNull())
+        version = st->value(0).toString().trimmed();
+    st->closeCursor();
+    return version;
+}
+
+QString script() {
+    initDailyTotalsResources();
+    QFile f(QStringLiteral(":/db/daily_totals.sql"));
+    if (!f.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Şema dosyası bulunamadı: %1").arg(f.fileName()));
+    return QString::fromUtf8(f.readAll());
+}
+
+void install(fb::Connection &db, bool tableExists) {
+    if (!tableExists)
+        runSqlStatements(db, splitSqlScript(script()));
+    // The totals are filled and the triggers switched on in one transaction: a purchase
+    // committed before it is in the totals, one written after it leaves a difference.
+    fb::Transaction tr(db);
+    for (const char *sql : {
+             "DELETE FROM ALIS_GUNLUK_FARK",
+             "DELETE FROM ALIS_GUNLUK",
+             "INSERT INTO ALIS_GUNLUK (TARIH, MEVKI_ID, STOK_KART_ID, MIKTAR, TUTAR, GENEL_TOPLAM, ADET) "
+             "SELECT a.TARIH, c.CARI_GRUP_ID, a.STOK_KART_ID, COALESCE(SUM(a.MIKTAR), 0), "
+             "COALESCE(SUM(a.TUTAR), 0), COALESCE(SUM(a.GENEL_TOPLAM), 0), COUNT(*) "
+             "FROM ALIS a JOIN CARI_KART c ON (c.ID = a.CARI_KART_ID) "
+             "WHERE a.ISLEM = 1 AND a.TARIH IS NOT NULL GROUP BY 1, 2, 3",
+             "ALTER TRIGGER ALIS_GUNLUK_IZLE ACTIVE",
+             "ALTER TRIGGER CARI_KART_GUNLUK_IZLE ACTIVE",
+         })
+        db.executeImmediate(QString::fromLatin1(sql), tr);
+    db.executeImmediate(QStringLiteral("COMMENT ON TABLE ALIS_GUNLUK IS '%1'").arg(kVersion), tr);
+    tr.commit();
+}
+
+} // namespace
+
+void ensureInstalled(fb::Connection &db) {
+    bool tableExists = false;
+    {
+        fb::Transaction tr(db);
+        if (installedVersion(db, tr, tableExists) == kVersion)
+            return;
+        tr.commit();
+    }
+    try {
+        install(db, tableExists);
+    } catch (const fb::Error &) {
+        // Another program may have installed it at the same moment.
+        fb::Transaction tr(db);
+        if (installedVersion(db, tr, tableExists) != kVersion)
+            throw;
+    }
+}
+
+int fold(fb::Connection &db) {
+    fb::Transaction tr(db);
+    try {
+        auto st = db.statement(QStringLiteral("select FOLDED from ALIS_GUNLUK_BIRLESTIR"), tr);
+        st->execute(tr);
+        const int folded = st->value(0).toInt();
+        tr.commit();
+        return folded;
+    } catch (const fb::DbError &e) {
+        if (e.kind() != fb::DbErrorKind::Conflict)
+            throw;
+        // Another desktop is folding the same differences: its transaction does the work.
+        tr.rollback();
+        return -1;
+    }
+}
+
+} // namespace lactora::daily
