@@ -64,13 +64,18 @@ int main(int argc, char **argv) {
     out << Qt::fixed;
     out.setRealNumberPrecision(3);
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("bench-data");
+    // Further arguments name the parts to run (statement, charts, writes, xlsx); none: all.
+    QStringList parts;
+    for (int i = 2; i < argc; ++i)
+        parts << QString::fromLocal8Bit(argv[i]);
+    const auto wanted = [&](const QString &part) { return parts.isEmpty() || parts.contains(part); };
     const DatabaseSettings s = bench::benchCompany(dir);
     TFrm_DataModule dm;
     dm.openCompany(s, "BENCH");
     bench::RawClient raw(settings::companyDatabaseName(s.directory, "BENCH"));
     QElapsedTimer t;
 
-    {
+    if (wanted(QStringLiteral("statement"))) {
         // The producer with the most movements among the first hundred.
         const QDate to(2026, 11, 30), from = to.addYears(-3).addDays(1);
         auto busiest = dm.Database.statement(
@@ -104,7 +109,7 @@ int main(int argc, char **argv) {
             << "  statement with running balance: " << o << " ms, ratio " << o / r << "\n";
     }
 
-    {
+    if (wanted(QStringLiteral("charts"))) {
         AppContext context;
         context.dm = &dm;
         const charts::Filter month{QDate(2026, 3, 1), QDate(2026, 3, 31), {}, {}};
@@ -136,7 +141,8 @@ int main(int argc, char **argv) {
             QVector<double> totals, purchases;
             auto *fromTotals = raw.prepare(QStringLiteral(
                 "select extract(YEAR from TARIH), extract(MONTH from TARIH), sum(Q), sum(G), sum(T) from ("
-                "select TARIH, MIKTAR Q, GENEL_TOPLAM G, TUTAR T from ALIS_GUNLUK where TARIH between ? and ? "
+                "select TARIH, MIKTAR Q, GENEL_TOPLAM G, TUTAR T from ALIS_GUNLUK where TARIH between ? and "
+                "? "
                 "union all select TARIH, MIKTAR, GENEL_TOPLAM, TUTAR from ALIS_GUNLUK_FARK "
                 "where TARIH between ? and ?) group by 1, 2"));
             auto *fromPurchases = raw.prepare(QStringLiteral(
@@ -189,7 +195,7 @@ int main(int argc, char **argv) {
                 << " ms\n";
     }
 
-    {
+    if (wanted(QStringLiteral("writes"))) {
         // The totals' cost on writes: a day's purchases of a busy collection point saved
         // with the totals' trigger and without it, then folded.
         const int purchases = 2600;
@@ -208,14 +214,16 @@ int main(int argc, char **argv) {
             return ms(t);
         };
         const auto removeDay = [&] {
-            dm.Database.executeImmediate(QStringLiteral("delete from ALIS where extract(YEAR from TARIH) = 2026 and "
-                                                        "extract(MONTH from TARIH) = 12 and TARIH = '2026-12-01'"),
-                                         dm.Transaction);
+            dm.Database.executeImmediate(
+                QStringLiteral("delete from ALIS where extract(YEAR from TARIH) = 2026 and "
+                               "extract(MONTH from TARIH) = 12 and TARIH = '2026-12-01'"),
+                dm.Transaction);
             dm.Transaction.commitRetaining();
         };
         const auto trigger = [&](bool on) {
             dm.Database.executeImmediate(
-                QStringLiteral("alter trigger ALIS_GUNLUK_IZLE %1").arg(on ? "active" : "inactive"), dm.Transaction);
+                QStringLiteral("alter trigger ALIS_GUNLUK_IZLE %1").arg(on ? "active" : "inactive"),
+                dm.Transaction);
             dm.Transaction.commitRetaining();
         };
         removeDay();
@@ -243,7 +251,7 @@ int main(int argc, char **argv) {
             << "  folding their " << folded << " differences: " << foldTime << " ms\n";
     }
 
-    {
+    if (wanted(QStringLiteral("xlsx"))) {
         // 100,000 purchases in a list as the main window shows them.
         const QStringList sql = {QStringLiteral("select first 100000 GUN, AY, YIL, TARIH, ACIKLAMA, MIKTAR, "
                                                 "GENEL_TOPLAM from alis where islem = 1 and yil = 2026")};

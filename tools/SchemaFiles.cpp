@@ -1,9 +1,9 @@
 #include "SchemaFiles.h"
 
 #include "ChangeHistory.h"
+#include "DailyTotals.h"
 #include "Error.h"
 #include "Fb.h"
-#include "DailyTotals.h"
 #include "SqlScript.h"
 
 #include <QFile>

@@ -235,7 +235,15 @@ QString Decimal::toString() const {
 }
 
 double Decimal::toDouble() const {
-    // Through text: the nearest double to the exact value.
+    // Units and the power of ten both exact in a double: one correctly rounded division
+    // gives the nearest double to the exact value, as reading the text would.
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr std::int64_t exact = std::int64_t(1) << 53;
+    if (units_ >= -exact && units_ <= exact && scale_ >= 0 && scale_ <= 22)
+        return double(units_) / powers[scale_];
+    // Otherwise through text: the nearest double to the exact value.
     return toString().toDouble();
 }
 

@@ -1,7 +1,7 @@
 #include "ChartQueries.h"
 
-#include "Fb.h"
 #include "DailyTotals.h"
+#include "Fb.h"
 
 #include <QCollator>
 #include <QDateTime>
@@ -109,7 +109,8 @@ double number(const QVariant &v) {
 // with the filter's location and product. Months of a busy collection point hold a
 // million purchases; the totals hold one row per day, location and product.
 void readTotals(fb::Connection &db, fb::Transaction &tr, const QString &columns, const QDate &from,
-                const QDate &to, const Filter &filter, const std::function<void(const QVector<QVariant> &)> &row) {
+                const QDate &to, const Filter &filter,
+                const std::function<void(const QVector<QVariant> &)> &row) {
     // Folding first keeps the differences to add small.
     daily::fold(db);
     QStringList where = {QStringLiteral("where t.TARIH between :t1 and :t2")};
@@ -129,7 +130,8 @@ void readTotals(fb::Connection &db, fb::Transaction &tr, const QString &columns,
     for (const QString &table : {QStringLiteral("ALIS_GUNLUK"), QStringLiteral("ALIS_GUNLUK_FARK")}) {
         if (table != QLatin1String("ALIS_GUNLUK"))
             lines << QStringLiteral("union all");
-        lines << QStringLiteral("select t.TARIH, t.MEVKI_ID, t.MIKTAR Q, t.GENEL_TOPLAM G, t.TUTAR T from %1 t")
+        lines << QStringLiteral(
+                     "select t.TARIH, t.MEVKI_ID, t.MIKTAR Q, t.GENEL_TOPLAM G, t.TUTAR T from %1 t")
                      .arg(table)
               << where;
     }
@@ -209,8 +211,8 @@ QVector<MonthFigures> lastTwelveMonths(fb::Connection &db, fb::Transaction &tr, 
         out[i].month = m.month();
     }
     readTotals(db, tr,
-               QStringLiteral("extract(YEAR from TARIH), extract(MONTH from TARIH), sum(Q), sum(G), sum(T)"), first,
-               last.addDays(last.daysInMonth() - 1), filter, [&](const QVector<QVariant> &row) {
+               QStringLiteral("extract(YEAR from TARIH), extract(MONTH from TARIH), sum(Q), sum(G), sum(T)"),
+               first, last.addDays(last.daysInMonth() - 1), filter, [&](const QVector<QVariant> &row) {
                    const int index = (row[0].toInt() - first.year()) * 12 + row[1].toInt() - first.month();
                    if (index < 0 || index >= 12)
                        return;

@@ -1,8 +1,8 @@
 // The daily purchase totals kept by the database: after any write, folded or not, they
 // equal the purchases of accounts summed by date, the account's location and product.
+#include "DailyTotals.h"
 #include "Decimal.h"
 #include "Fb.h"
-#include "DailyTotals.h"
 #include "SqlHelper.h"
 #include "TestDatabase.h"
 
@@ -34,7 +34,8 @@ QStringList rows(fb::Connection &c, fb::Transaction &tr, const QString &sql) {
 
 const QString kFromPurchases = QStringLiteral(
     "select a.TARIH, c.CARI_GRUP_ID, a.STOK_KART_ID, cast(sum(coalesce(a.MIKTAR, 0)) as numeric(18,4)), "
-    "cast(sum(coalesce(a.TUTAR, 0)) as numeric(18,2)), cast(sum(coalesce(a.GENEL_TOPLAM, 0)) as numeric(18,2)), "
+    "cast(sum(coalesce(a.TUTAR, 0)) as numeric(18,2)), cast(sum(coalesce(a.GENEL_TOPLAM, 0)) as "
+    "numeric(18,2)), "
     "count(*) from ALIS a join CARI_KART c on (c.ID = a.CARI_KART_ID) "
     "where a.ISLEM = 1 and a.TARIH is not null group by 1, 2, 3");
 const QString kFromTotals = QStringLiteral(
@@ -88,13 +89,14 @@ private slots:
     // again, so that both the differences and the folded rows are checked.
     void everyWriteKeepsTheTotals_data() {
         QTest::addColumn<QString>("write");
-        QTest::newRow("purchase") << "insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID, STOK_KART_ID, MIKTAR) "
-                                     "values (1, 1, '2026-01-31', 10, 1, 100.5)";
+        QTest::newRow("purchase")
+            << "insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID, STOK_KART_ID, MIKTAR) "
+               "values (1, 1, '2026-01-31', 10, 1, 100.5)";
         QTest::newRow("second purchase, same month")
             << "insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID, STOK_KART_ID, MIKTAR) "
                "values (2, 1, '2026-01-01', 10, 1, 20.25)";
-        QTest::newRow("collection is no purchase")
-            << "insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID, TUTAR) values (3, 2, '2026-01-15', 10, 500)";
+        QTest::newRow("collection is no purchase") << "insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID, "
+                                                      "TUTAR) values (3, 2, '2026-01-15', 10, 500)";
         QTest::newRow("purchase without a product")
             << "insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID, MIKTAR, BIRIM_FIYAT) "
                "values (4, 1, '2026-02-01', 11, 3, 2.5)";
@@ -108,7 +110,8 @@ private slots:
             << "update ALIS set CARI_KART_ID = 11 where ID = 1";
         QTest::newRow("other product") << "update ALIS set STOK_KART_ID = 2 where ID = 1";
         QTest::newRow("purchase becomes a collection") << "update ALIS set ISLEM = 2 where ID = 4";
-        QTest::newRow("collection becomes a purchase") << "update ALIS set ISLEM = 1, MIKTAR = 4 where ID = 3";
+        QTest::newRow("collection becomes a purchase")
+            << "update ALIS set ISLEM = 1, MIKTAR = 4 where ID = 3";
         QTest::newRow("date given") << "update ALIS set TARIH = '2026-03-10' where ID = 5";
         QTest::newRow("date taken away") << "update ALIS set TARIH = null where ID = 5";
         QTest::newRow("purchase without an account")
@@ -117,12 +120,14 @@ private slots:
         QTest::newRow("account given") << "update ALIS set CARI_KART_ID = 10 where ID = 7";
         QTest::newRow("account moved to another location")
             << "update CARI_KART set CARI_GRUP_ID = 2 where ID = 10";
-        QTest::newRow("account without a location") << "update CARI_KART set CARI_GRUP_ID = null where ID = 10";
+        QTest::newRow("account without a location")
+            << "update CARI_KART set CARI_GRUP_ID = null where ID = 10";
         QTest::newRow("purchase of an account without a location")
             << "insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID, STOK_KART_ID, MIKTAR) "
                "values (8, 1, '2026-01-31', 10, 1, 2)";
         QTest::newRow("account back in a location") << "update CARI_KART set CARI_GRUP_ID = 1 where ID = 10";
-        QTest::newRow("account's name changed") << "update CARI_KART set UNVANI = 'ALİ KAYA (2)' where ID = 10";
+        QTest::newRow("account's name changed")
+            << "update CARI_KART set UNVANI = 'ALİ KAYA (2)' where ID = 10";
         QTest::newRow("nothing counted changed") << "update ALIS set ACIKLAMA = 'not' where ID = 1";
         QTest::newRow("product back") << "update ALIS set STOK_KART_ID = 1 where ID = 1";
         QTest::newRow("deleted") << "delete from ALIS where ID = 2";
@@ -177,14 +182,15 @@ private slots:
             s.exec("insert into CARI_KART (ID, CARI_GRUP_ID, UNVANI) values (10, 1, 'ALİ KAYA')");
             s.exec("insert into CARI_KART (ID, UNVANI) values (11, 'MEVKİSİZ')");
             for (int i = 0; i < 40; ++i)
-                s.exec(QStringLiteral("insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID, STOK_KART_ID, MIKTAR) "
-                                      "values (%1, %2, dateadd(%3 day to date '2025-11-20'), %4, %5, %6)")
-                           .arg(100 + i)
-                           .arg(i % 7 == 0 ? 2 : 1)
-                           .arg(i / 3)
-                           .arg(10 + i % 2)
-                           .arg(i % 5 == 0 ? QStringLiteral("null") : QStringLiteral("1"))
-                           .arg(i * 1.25));
+                s.exec(
+                    QStringLiteral("insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID, STOK_KART_ID, MIKTAR) "
+                                   "values (%1, %2, dateadd(%3 day to date '2025-11-20'), %4, %5, %6)")
+                        .arg(100 + i)
+                        .arg(i % 7 == 0 ? 2 : 1)
+                        .arg(i / 3)
+                        .arg(10 + i % 2)
+                        .arg(i % 5 == 0 ? QStringLiteral("null") : QStringLiteral("1"))
+                        .arg(i * 1.25));
             tr.commit();
             for (const char *ddl : {"drop trigger ALIS_GUNLUK_IZLE", "drop trigger CARI_KART_GUNLUK_IZLE",
                                     "drop procedure ALIS_GUNLUK_BIRLESTIR", "drop procedure ALIS_GUNLUK_EKLE",

@@ -117,6 +117,30 @@ private slots:
         QCOMPARE(v.toString(), QString("1234.50"));
     }
 
+    // The nearest double to the exact value, however it is computed: the same as reading
+    // the decimal text, at the edges of exact units and powers of ten too.
+    void toDoubleIsTheNearestDouble_data() {
+        QTest::addColumn<qint64>("units");
+        QTest::addColumn<int>("scale");
+        QTest::newRow("money") << qint64(145725) << 2;
+        QTest::newRow("tenth") << qint64(1) << 1;
+        QTest::newRow("negative quantity") << qint64(-999999) << 4;
+        QTest::newRow("price") << qint64(14500001) << 6;
+        QTest::newRow("zero") << qint64(0) << 2;
+        QTest::newRow("largest exact units") << (qint64(1) << 53) << 2;
+        QTest::newRow("beyond exact units") << (qint64(1) << 53) + 1 << 2;
+        QTest::newRow("largest units") << qint64(INT64_MAX) << 4;
+        QTest::newRow("smallest units") << qint64(INT64_MIN + 1) << 18;
+        QTest::newRow("largest scale") << qint64(123456789012345678) << 18;
+        QTest::newRow("whole") << qint64(-7) << 0;
+    }
+    void toDoubleIsTheNearestDouble() {
+        QFETCH(qint64, units);
+        QFETCH(int, scale);
+        const Decimal d(units, scale);
+        QCOMPARE(d.toDouble(), d.toString().toDouble());
+    }
+
     void patterns_data() {
         QTest::addColumn<int>("n");
         QTest::addColumn<QString>("display");
