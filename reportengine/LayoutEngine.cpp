@@ -47,6 +47,11 @@ struct CObject {
     bool staticReady = false;
     Align align = Align::None;
     QString richText, richPlain; // a rich text object: its HTML, and its plain text when it has no HTML
+    int id = 0;                  // numbers the objects of the template from 1
+    // A memo printing only SUM of what another memo prints in the summed data band: that
+    // memo's id and the aggregate, so that a spreadsheet can add up the cells.
+    int sumOfColumn = 0;
+    int sumAggregate = -1;
 };
 
 struct CBand {
@@ -100,12 +105,70 @@ struct AggState {
     double sum = 0;
     qint64 count = 0;
     QVariant min, max;
+    int firstRow = 0, lastRow = 0; // the data rows fed since the last reset
     void clear() {
         sum = 0;
         count = 0;
         min = max = QVariant();
+        firstRow = lastRow = 0;
     }
 };
+
+// The argument of an expression that is one call of SUM, as written; empty otherwise.
+// Commas and parentheses inside quotes, <...> and nested calls do not end it.
+QString sumArgument(const QString &expression) {
+    static const QRegularExpression head(QStringLiteral("^\\s*SUM\\s*\\("),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = head.match(expression);
+    if (!m.hasMatch())
+        return {};
+    int depth = 0, angle = 0;
+    QChar quote;
+    qsizetype end = -1;
+    const qsizetype start = m.capturedEnd();
+    for (qsizetype i = start; i < expression.size() && end < 0; ++i) {
+        const QChar c = expression.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u'<') {
+            ++angle;
+        } else if (c == u'>' && angle > 0) {
+            --angle;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')' && depth > 0) {
+            --depth;
+        } else if ((c == u',' || c == u')') && depth == 0 && angle == 0) {
+            end = i;
+        }
+    }
+    if (end < 0)
+        return {};
+    // The call must be the whole expression.
+    qsizetype close = end;
+    for (int d = 0; close < expression.size(); ++close) {
+        const QChar c = expression.at(close);
+        if (c == u'(')
+            ++d;
+        else if (c == u')' && d-- == 0)
+            break;
+    }
+    if (close >= expression.size() || !expression.mid(close + 1).trimmed().isEmpty())
+        return {};
+    return expression.mid(start, end - start);
+}
+
+// Two expressions that read the same value: "<DS."F">" and "DS."F"" alike, blanks and
+// letter case aside.
+QString expressionKey(QString text) {
+    text.remove(QRegularExpression(QStringLiteral("\\s+")));
+    if (text.startsWith(u'<') && text.endsWith(u'>'))
+        text = text.mid(1, text.size() - 2);
+    return text.toLower();
+}
 
 struct Measured {
     std::vector<PreparedItem> items;
@@ -155,6 +218,10 @@ struct LayoutEngine::Impl : EvalContext {
     bool countOnly = false;
     bool cancelled = false;
     int pageNo = 0, totalPages = 0, firstPageOfTemplate = 0;
+    int objectCount = 0;
+    // The data row being printed: its band and its number (from 1 in each pass).
+    const CBand *feedingBand = nullptr;
+    int feedingRow = 0, rowCount = 0;
     PreparedPage *page = nullptr;
     CPage *cp = nullptr;
     double y = 0, bottomLimit = 0, contentTop = 0;
@@ -421,6 +488,7 @@ struct LayoutEngine::Impl : EvalContext {
             CObject o;
             if (!compileObject(c, o, bandFont))
                 return false;
+            o.id = ++objectCount;
             b.objects.push_back(std::move(o));
         }
         alignObjects(b, width);
@@ -565,15 +633,31 @@ struct LayoutEngine::Impl : EvalContext {
                         call->id = int(aggs.size());
                         b.showsAggregates = true;
                         aggs.push_back(st);
-                        if (target >= 0 && isDataBand(p.bands[target].type))
+                        if (target >= 0 && isDataBand(p.bands[target].type)) {
                             p.aggsByBand[target].push_back(call->id);
-                        else {
+                            if (call->kind == AggregateKind::Sum && o.segments.size() == 1)
+                                linkSumToColumn(o, s.text, call->id, p.bands[target]);
+                        } else {
                             qWarning("report: %s in \"%s\" names no data band \"%s\"", "aggregate",
                                      qPrintable(o.name), qPrintable(call->band));
                             warn(o.name, s.text, QStringLiteral("toplamın veri bandı bulunamadı"));
                         }
                     }
                 }
+    }
+
+    static void linkSumToColumn(CObject &o, const QString &expression, int aggregate, const CBand &data) {
+        const QString argument = sumArgument(expression);
+        if (argument.isEmpty())
+            return;
+        const QString key = expressionKey(argument);
+        for (const CObject &c : data.objects)
+            if (c.segments.size() == 1 && c.segments[0].isExpression &&
+                expressionKey(c.segments[0].text) == key) {
+                o.sumOfColumn = c.id;
+                o.sumAggregate = aggregate;
+                return;
+            }
     }
 
     // Child bands follow the band that names them and play its part (page footer, data row ...).
@@ -795,6 +879,9 @@ struct LayoutEngine::Impl : EvalContext {
     void feedAggregates(int band) {
         for (int id : cp->aggsByBand[band]) {
             AggState &a = aggs[id];
+            if (!a.firstRow)
+                a.firstRow = feedingRow;
+            a.lastRow = feedingRow;
             if (a.call->kind == AggregateKind::Count) {
                 ++a.count;
                 continue;
@@ -909,6 +996,16 @@ struct LayoutEngine::Impl : EvalContext {
                     continue;
                 it.style = o.image;
             }
+            it.body = b.role == BandType::GroupHeader || isDataBand(b.role);
+            if (it.hasNumber && feedingBand == &b) {
+                it.column = o.id;
+                it.row = feedingRow;
+            }
+            if (it.hasNumber && o.sumAggregate >= 0 && aggs[size_t(o.sumAggregate)].firstRow) {
+                it.sumOf = o.sumOfColumn;
+                it.sumFrom = aggs[size_t(o.sumAggregate)].firstRow;
+                it.sumTo = aggs[size_t(o.sumAggregate)].lastRow;
+            }
             if (o.align == Align::Bottom)
                 bottom.push_back(m.items.size());
             m.height = std::max(m.height, it.rect.bottom());
@@ -999,6 +1096,9 @@ struct LayoutEngine::Impl : EvalContext {
         if (bi < 0 || cancelled)
             return;
         CBand &b = cp->bands[bi];
+        feedingBand = feed ? &b : nullptr;
+        if (feed)
+            feedingRow = ++rowCount;
         if (!b.columnar)
             endColumnRow();
         if (b.startNewPage && y > contentTop + 0.01) {
@@ -1025,6 +1125,7 @@ struct LayoutEngine::Impl : EvalContext {
         }
         if (remeasure)
             m = measureCell(b);
+        feedingBand = nullptr;
         place(m, b.columnar);
         if (b.child >= 0 && !b.columnar)
             printBand(b.child);
@@ -1245,6 +1346,7 @@ struct LayoutEngine::Impl : EvalContext {
                 }
                 target->clearPages();
                 pageNo = 0;
+                rowCount = 0;
                 rowsDone = 0;
                 rowOverride.clear();
                 pageIndex = 0;

@@ -40,7 +40,9 @@ template <typename T> T take(const char *&p) {
 
 void PreparedPage::add(const PreparedItem &item) {
     // Raw native-endian packing: pages never leave the process that made them.
-    put<quint8>(m_data, quint8(item.kind | (item.hasNumber ? 0x80 : 0) | (item.wrapped ? 0x40 : 0)));
+    const bool cellOrSum = item.column != 0 || item.sumOf != 0;
+    put<quint8>(m_data, quint8(item.kind | (item.hasNumber ? 0x80 : 0) | (item.wrapped ? 0x40 : 0) |
+                               (cellOrSum ? 0x20 : 0) | (item.body ? 0x10 : 0)));
     put<qint32>(m_data, item.style);
     put<float>(m_data, float(item.rect.x()));
     put<float>(m_data, float(item.rect.y()));
@@ -50,6 +52,9 @@ void PreparedPage::add(const PreparedItem &item) {
     m_data.append(reinterpret_cast<const char *>(item.text.utf16()), item.text.size() * 2);
     if (item.hasNumber)
         put<double>(m_data, item.number);
+    if (cellOrSum)
+        for (int v : {item.column, item.row, item.sumOf, item.sumFrom, item.sumTo})
+            put<qint32>(m_data, v);
     ++m_count;
 }
 
@@ -60,7 +65,8 @@ QVector<PreparedItem> PreparedPage::items() const {
     for (int i = 0; i < m_count; ++i) {
         PreparedItem item;
         const quint8 kind = take<quint8>(p);
-        item.kind = PreparedItem::Kind(kind & 0x3f);
+        item.kind = PreparedItem::Kind(kind & 0x0f);
+        item.body = kind & 0x10;
         item.wrapped = kind & 0x40;
         item.style = take<qint32>(p);
         const float x = take<float>(p), y = take<float>(p), w = take<float>(p), h = take<float>(p);
@@ -71,6 +77,13 @@ QVector<PreparedItem> PreparedPage::items() const {
         if (kind & 0x80) {
             item.number = take<double>(p);
             item.hasNumber = true;
+        }
+        if (kind & 0x20) {
+            item.column = take<qint32>(p);
+            item.row = take<qint32>(p);
+            item.sumOf = take<qint32>(p);
+            item.sumFrom = take<qint32>(p);
+            item.sumTo = take<qint32>(p);
         }
         out.append(item);
     }

@@ -42,6 +42,12 @@ struct PreparedItem {
     bool hasNumber = false;
     double number = 0;    // the value behind the text when it is one number (for spreadsheet exports)
     bool wrapped = false; // the text was broken to the width of rect, so no line is wider
+    // For spreadsheet exports: a number printed in a data row is the cell of memo `column`
+    // (the memo's number, from 1) in row `row` (data rows numbered from 1 as printed); a
+    // printed sum of such a memo names it and the rows it added up.
+    int column = 0, row = 0;
+    int sumOf = 0, sumFrom = 0, sumTo = 0;
+    bool body = false; // printed by a data band or a group header, not by a title or header
 };
 
 // One output page; items are packed into a byte array to keep 100,000-row reports small.

@@ -219,6 +219,19 @@ void XlsxSheet::addRow(const QVector<QVariant> &values, bool bold) {
     ++row_;
 }
 
+void XlsxSheet::writeFormula(int row, int column, const QString &formula, double value,
+                             const QString &numberFormat, bool bold) {
+    if (d->failed)
+        return;
+    worksheet_write_formula_num(d->sheet, row, column, formula.toUtf8().constData(),
+                                d->format(numberFormat, bold), value);
+}
+
+void XlsxSheet::freezeRowsAbove(int row) {
+    if (!d->failed && row > 0)
+        worksheet_freeze_panes(d->sheet, row, 0);
+}
+
 void XlsxSheet::addFooter(const QVector<Footer> &footers, const QString &label) {
     if (d->failed)
         return;

@@ -36,6 +36,11 @@ public:
     // Under the data rows: the sum (or the count of non-empty cells) of each column given,
     // as formulas over the rows written, with `label` in the first column.
     void addFooter(const QVector<Footer> &footers, const QString &label = {});
+    // A formula ("=SUM(B2:B9)") with the value it gives, for readers that do not calculate.
+    void writeFormula(int row, int column, const QString &formula, double value,
+                      const QString &numberFormat = {}, bool bold = false);
+    // Keeps the rows above `row` in view while scrolling.
+    void freezeRowsAbove(int row);
     int rowsWritten() const { return row_; }
 
     // Writes the file; false with the reason when it could not be written.

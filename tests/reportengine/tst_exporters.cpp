@@ -24,6 +24,7 @@ private slots:
     void xlsxHasNumbersInTheirFormatAndTurkishText();
     void xlsxDatesAndFormats_data();
     void xlsxDatesAndFormats();
+    void xlsxSumsBecomeFormulas();
     void textKeepsColumnsAndPages();
     void htmlAndRtf();
     void picturesOnePerPage_data();
@@ -168,6 +169,70 @@ void ExportersTest::xlsxDatesAndFormats() {
     QCOMPARE(text ? QString("inlineStr") : book.cells["A1"].type, type);
     QCOMPARE(book.cell("A1"), cellValue);
     QCOMPARE(book.cells["A1"].numberFormat, numberFormat);
+}
+
+// Printed sums of a column become SUM formulas over the cells they added up, across
+// groups too; a sum of something no column shows stays a number.
+void ExportersTest::xlsxSumsBecomeFormulas() {
+    MemoryDataSource rows({"MEVKI", "UNVANI", "TUTAR"}, {
+                                                            {"Aköy", "Ali", money(10)},
+                                                            {"Aköy", "Ayşe", money(20.5)},
+                                                            {"Beyköy", "Bekir", money(100)},
+                                                            {"Cevizli", "Cemal", money(1000)},
+                                                            {"Cevizli", "Cemile", QVariant()},
+                                                        });
+    const QString money2 = "DisplayFormat.Kind=\"fkNumeric\" DisplayFormat.FormatStr=\"#,##0.00\"";
+    const QString sum = "[SUM(<Fr_RU.\"TUTAR\">, MasterData1)]";
+    const QString body =
+        QStringLiteral("<TfrxHeader Name=\"H\" Top=\"0\" Height=\"18\">%1%2</TfrxHeader>")
+            .arg(memoXml("H1", 0, "Ünvan", {}, 0, 200), memoXml("H2", 0, "Tutar", {}, 300, 120)) +
+        QStringLiteral("<TfrxGroupHeader Name=\"GH\" Top=\"20\" Height=\"18\" "
+                       "Condition=\"Fr_RU.&quot;MEVKI&quot;\">%1</TfrxGroupHeader>")
+            .arg(memoXml("G", 0, "Mevki: [Fr_RU.\"MEVKI\"]", {}, 0, 200)) +
+        QStringLiteral("<TfrxMasterData Name=\"MasterData1\" Top=\"40\" Height=\"18\" "
+                       "DataSetName=\"Fr_RU\">%1%2</TfrxMasterData>")
+            .arg(memoXml("D1", 0, "[Fr_RU.\"UNVANI\"]", {}, 0, 200),
+                 memoXml("D2", 0, "[Fr_RU.\"TUTAR\"]", money2, 300, 120)) +
+        QStringLiteral("<TfrxGroupFooter Name=\"GF\" Top=\"60\" Height=\"18\">%1%2%3</TfrxGroupFooter>")
+            .arg(memoXml("F1", 0, "Toplam", {}, 0, 200), memoXml("F2", 0, sum, money2, 300, 120),
+                 memoXml("F3", 0, "[SUM(<Fr_RU.\"TUTAR\"> * 2,MasterData1)]", money2, 440, 120)) +
+        QStringLiteral("<TfrxReportSummary Name=\"RS\" Top=\"80\" Height=\"18\">%1</TfrxReportSummary>")
+            .arg(memoXml("S", 0, sum, money2, 300, 120));
+    Report report;
+    QString error;
+    QVERIFY(report.reportTemplate().loadFromData(reportXml(body), &error));
+    report.setDataSource("Fr_RU", &rows);
+    QVERIFY2(report.prepare(&error), qPrintable(error));
+    const QString path = m_dir.filePath("sums.xlsx");
+    QVERIFY2(report.exportTo(ExportFormat::Xlsx, path, &error), qPrintable(error));
+    const lactora::test::XlsxBook book = lactora::test::readXlsx(path);
+    QVERIFY(book.ok);
+    const struct {
+        const char *ref, *formula;
+        double value;
+    } expected[] = {
+        {"B3", "", 10},
+        {"B4", "", 20.5},
+        {"B5", "SUM(B3:B4)", 30.5},
+        {"C5", "", 61},
+        {"B7", "", 100},
+        {"B8", "SUM(B7)", 100},
+        {"B10", "", 1000},
+        {"B12", "SUM(B10)", 1000},
+        {"C12", "", 2000},
+        {"B13", "SUM(B3:B4,B7,B10)", 1130.5},
+    };
+    for (const auto &e : expected) {
+        const lactora::test::XlsxCell c = book.cells.value(e.ref);
+        QVERIFY2(c.type == "n" || c.type == "str", e.ref);
+        QCOMPARE(c.formula, QString(e.formula));
+        QCOMPARE(c.number(), e.value);
+        QCOMPARE(c.numberFormat, QString("#,##0.00"));
+    }
+    QCOMPARE(book.cell("A11"), QString("Cemile"));
+    QVERIFY(book.cells.value("B11").value.isEmpty());
+    // The column headers stay in view; the groups scroll.
+    QCOMPARE(book.frozenRows, 1);
 }
 
 void ExportersTest::excelXmlIsWellFormedWithNumbers() {

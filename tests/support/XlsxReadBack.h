@@ -22,7 +22,8 @@ struct XlsxCell {
 struct XlsxBook {
     bool ok = false;
     QMap<QString, XlsxCell> cells; // by reference, "B7"
-    bool frozenHeader = false;
+    bool frozenHeader = false;     // exactly the first row
+    int frozenRows = 0;
     int lastRow = 0; // 1-based
     QString cell(const QString &ref) const { return cells.value(ref).value; }
 };
@@ -90,8 +91,9 @@ inline XlsxBook readXlsx(const QString &path) {
         if (!x.isStartElement())
             continue;
         if (x.name() == QLatin1String("pane")) {
-            book.frozenHeader = x.attributes().value(QLatin1String("state")) == QLatin1String("frozen") &&
-                                x.attributes().value(QLatin1String("ySplit")) == QLatin1String("1");
+            if (x.attributes().value(QLatin1String("state")) == QLatin1String("frozen"))
+                book.frozenRows = x.attributes().value(QLatin1String("ySplit")).toInt();
+            book.frozenHeader = book.frozenRows == 1;
         } else if (x.name() == QLatin1String("row")) {
             book.lastRow = std::max(book.lastRow, x.attributes().value(QLatin1String("r")).toInt());
         } else if (x.name() == QLatin1String("c")) {
