@@ -162,6 +162,17 @@ private slots:
         }
         QVERIFY(closingAsNumber);
         QVERIFY(dateAsDate);
+        // The period's totals add up the rows above them in the sheet itself.
+        int sums = 0;
+        for (auto it = book.cells.cbegin(); it != book.cells.cend(); ++it) {
+            if (!it->formula.startsWith("SUM("))
+                continue;
+            ++sums;
+            QVERIFY2(qAbs(test::evaluateSum(book, it->formula) - it->number()) < 0.005,
+                     qPrintable(it.key() + ": " + it->formula));
+        }
+        QCOMPARE(sums, 2); // Alacak and Borç
+        QVERIFY(book.frozenRows > 0);
     }
 
     // The purchase list of the main window to Excel from its context menu: the rows it

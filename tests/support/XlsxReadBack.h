@@ -4,9 +4,11 @@
 // number format) and whether its header row is frozen. The file is opened with `unzip`.
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QXmlStreamReader>
+#include <cmath>
 
 namespace lactora::test {
 
@@ -27,6 +29,29 @@ struct XlsxBook {
     int lastRow = 0; // 1-based
     QString cell(const QString &ref) const { return cells.value(ref).value; }
 };
+
+// The sum a "SUM(B3:B4,B7)" formula gives over the book's number cells (one column per
+// range); NaN for another formula.
+inline double evaluateSum(const XlsxBook &book, const QString &formula) {
+    static const QRegularExpression call(QStringLiteral("^SUM\\((.*)\\)$"));
+    static const QRegularExpression ref(QStringLiteral("^([A-Z]+)(\\d+)(?::([A-Z]+)(\\d+))?$"));
+    const QRegularExpressionMatch m = call.match(formula);
+    if (!m.hasMatch())
+        return std::nan("");
+    double total = 0;
+    for (const QString &range : m.captured(1).split(QLatin1Char(','))) {
+        const QRegularExpressionMatch r = ref.match(range);
+        if (!r.hasMatch() || (r.capturedLength(3) && r.captured(3) != r.captured(1)))
+            return std::nan("");
+        const int first = r.captured(2).toInt(), last = r.capturedLength(4) ? r.captured(4).toInt() : first;
+        for (int row = first; row <= last; ++row) {
+            const XlsxCell c = book.cells.value(r.captured(1) + QString::number(row));
+            if (c.type == QLatin1String("n") && !c.value.isEmpty())
+                total += c.number();
+        }
+    }
+    return total;
+}
 
 inline QByteArray xlsxPart(const QString &path, const QString &part) {
     QProcess unzip;
