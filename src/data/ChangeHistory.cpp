@@ -2,6 +2,7 @@
 
 #include "Error.h"
 #include "Fb.h"
+#include "InstalledObjects.h"
 
 #include <QHash>
 
@@ -138,19 +139,6 @@ QString triggerSql(const Tracked &t, const QVector<Column> &columns) {
              insert.arg(values, QStringLiteral("LONG_CHANGES"), QStringLiteral(":C || :B")));
 }
 
-std::optional<QString> installedVersion(fb::Connection &db, fb::Transaction &tr, bool &tableExists) {
-    auto st = db.statement(QStringLiteral("select rdb$description from rdb$relations "
-                                          "where rdb$relation_name = 'CHANGE_LOG'"),
-                           tr);
-    st->open(tr);
-    tableExists = st->fetch();
-    std::optional<QString> version;
-    if (tableExists && !st->value(0).isNull())
-        version = st->value(0).toString().trimmed();
-    st->closeCursor();
-    return version;
-}
-
 void install(fb::Connection &db, bool tableExists) {
     fb::Transaction tr(db);
     if (!tableExists) {
@@ -222,21 +210,8 @@ const QStringList &trackedTables() {
 }
 
 void ensureInstalled(fb::Connection &db) {
-    bool tableExists = false;
-    {
-        fb::Transaction tr(db);
-        if (installedVersion(db, tr, tableExists) == kVersion)
-            return;
-        tr.commit();
-    }
-    try {
-        install(db, tableExists);
-    } catch (const fb::Error &) {
-        // Another program may have installed it at the same moment.
-        fb::Transaction tr(db);
-        if (installedVersion(db, tr, tableExists) != kVersion)
-            throw;
-    }
+    ensureInstalledVersion(db, QStringLiteral("CHANGE_LOG"), kVersion,
+                           [&](bool tableExists) { install(db, tableExists); });
 }
 
 qint64 firstLogAt(fb::Connection &db, fb::Transaction &tr, const QDateTime &at) {

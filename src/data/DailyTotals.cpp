@@ -2,10 +2,10 @@
 
 #include "Error.h"
 #include "Fb.h"
+#include "InstalledObjects.h"
 #include "SqlScript.h"
 
 #include <QFile>
-#include <optional>
 
 static void initDailyTotalsResources() {
     Q_INIT_RESOURCE(daily_totals);
@@ -17,19 +17,6 @@ namespace {
 
 // Bumped whenever the script's objects change; the comment on ALIS_GUNLUK holds it.
 const QString kVersion = QStringLiteral("gunluk 1");
-
-std::optional<QString> installedVersion(fb::Connection &db, fb::Transaction &tr, bool &tableExists) {
-    auto st = db.statement(QStringLiteral("select rdb$description from rdb$relations "
-                                          "where rdb$relation_name = 'ALIS_GUNLUK'"),
-                           tr);
-    st->open(tr);
-    tableExists = st->fetch();
-    std::optional<QString> version;
-    if (tableExists && !st->value(0).isNull())
-        version = st->value(0).toString().trimmed();
-    st->closeCursor();
-    return version;
-}
 
 QString script() {
     initDailyTotalsResources();
@@ -64,21 +51,8 @@ void install(fb::Connection &db, bool tableExists) {
 } // namespace
 
 void ensureInstalled(fb::Connection &db) {
-    bool tableExists = false;
-    {
-        fb::Transaction tr(db);
-        if (installedVersion(db, tr, tableExists) == kVersion)
-            return;
-        tr.commit();
-    }
-    try {
-        install(db, tableExists);
-    } catch (const fb::Error &) {
-        // Another program may have installed it at the same moment.
-        fb::Transaction tr(db);
-        if (installedVersion(db, tr, tableExists) != kVersion)
-            throw;
-    }
+    ensureInstalledVersion(db, QStringLiteral("ALIS_GUNLUK"), kVersion,
+                           [&](bool tableExists) { install(db, tableExists); });
 }
 
 int fold(fb::Connection &db) {
