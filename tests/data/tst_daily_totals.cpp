@@ -200,10 +200,25 @@ private slots:
             }
         }
         c.close();
+        // Another desktop still at work on the purchases while this one installs.
+        fb::Connection other;
+        other.open(older, dbs.settings().user, dbs.settings().password);
+        fb::Transaction otherTr(other);
+        test::Sql otherSql(other, otherTr);
+        QCOMPARE(otherSql.scalar("select count(*) from ALIS where ISLEM = 1").toInt(), 34);
+        otherSql.exec("update ALIS set ACIKLAMA = 'açık' where ID = 102");
         c.open(older, dbs.settings().user, dbs.settings().password);
         daily::ensureInstalled(c);
+        otherTr.commit();
+        // Its next purchase is counted.
+        otherSql.exec("insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID, STOK_KART_ID, MIKTAR) "
+                      "values (300, 1, '2025-11-21', 10, 1, 3)");
+        otherTr.commit();
+        other.close();
         fb::Transaction tr(c);
         test::Sql s(c, tr);
+        QCOMPARE(s.scalar("select count(*) from ALIS_GUNLUK_FARK").toInt(), 1);
+        QVERIFY(daily::fold(c) == 1);
         QVERIFY(s.scalar("select count(*) from ALIS_GUNLUK").toInt() > 0);
         QCOMPARE(s.scalar("select count(*) from ALIS_GUNLUK_FARK").toInt(), 0);
         compareWithPurchases(c, tr);
