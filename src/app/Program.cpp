@@ -82,7 +82,10 @@ int runProgram(QApplication &app, const QString &programDir, const QString &comp
         return 0;
     // Both databases are open, so the engine has put its handlers in place by now.
     termination.reassert();
-    QObject::connect(&program, &Program::ended, &app, &QApplication::quit);
+    // A login after "Firma Değiştir" can find its database held by another program too:
+    // the run then ends as a failure, as it does at the start.
+    QObject::connect(&program, &Program::ended, &app,
+                     [&program] { QCoreApplication::exit(program.heldByAnotherProcess() ? 1 : 0); });
     return app.exec();
 }
 

@@ -10,6 +10,10 @@
 // the registry transaction, none of them committed. modal: as main, then opens the about
 // box. "HAZIR" is written once there.
 //
+//   program_driver PROGRAM_DIR switch COMPANY USER PASSWORD OTHER_COMPANY
+//
+// switch: logs in, asks for "Firma Değiştir" and logs in to the other company.
+//
 //   program_driver PROGRAM_DIR eintr
 //
 // Only opens and closes the registry, with errno at EINTR before each call, and writes
@@ -76,7 +80,8 @@ private:
             say(QStringLiteral("HAZIR"));
             return;
         }
-        w->companyField()->setEditText(login_.value(0));
+        // After "Firma Değiştir", the other company.
+        w->companyField()->setEditText(login_.value(switched_ ? 3 : 0));
         w->userField()->setText(login_.value(1));
         w->passwordField()->setText(login_.value(2));
         w->okButton()->click();
@@ -85,6 +90,11 @@ private:
         if (done_)
             return;
         done_ = true;
+        if (stage_ == QLatin1String("switch")) {
+            switched_ = true;
+            QTimer::singleShot(0, w, [w] { w->switchSession(SessionSwitch::Company); });
+            return;
+        }
         AppContext &c = w->context();
         test::Sql(c.dm->Database, c.dm->Transaction1)
             .exec(QStringLiteral(
@@ -103,6 +113,7 @@ private:
     QString stage_;
     QStringList login_;
     bool done_ = false;
+    bool switched_ = false;
 };
 
 } // namespace

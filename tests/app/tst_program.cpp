@@ -3,6 +3,7 @@
 #include "DatabaseInUse.h"
 #include "Fb.h"
 #include "FileLockHolder.h"
+#include "Installation.h"
 #include "Program.h"
 #include "Settings.h"
 #include "TestInstallation.h"
@@ -27,8 +28,8 @@ struct Run {
     QProcess process;
     QString out;
 
-    explicit Run(test::TestInstallation &inst, const QString &stage) {
-        process.start(driverPath(), {inst.programDir(), stage, "DEMO", "ALI", "Gizli1"});
+    explicit Run(test::TestInstallation &inst, const QString &stage, const QString &otherCompany = {}) {
+        process.start(driverPath(), {inst.programDir(), stage, "DEMO", "ALI", "Gizli1", otherCompany});
     }
     ~Run() {
         if (process.state() != QProcess::NotRunning) {
@@ -154,6 +155,33 @@ private slots:
             qPrintable(boxes[0]));
         QVERIFY2(boxes[0].contains("sunucu:/yol") &&
                      boxes[0].contains(QDir::toNativeSeparators(settings::dbSettingsPath(inst.programDir()))),
+                 qPrintable(boxes[0]));
+    }
+
+    // The same at "Firma Değiştir": the program ends as a failure, after the message.
+    void companyHeldByAnotherProcessAtASwitchEndsTheProgram() {
+        test::TestInstallation inst;
+        if (inst.databases().serverMode())
+            QSKIP("a server opens the files for every program");
+        const DatabaseSettings s = inst.context().database;
+        inst.databases().createCompany("IKI");
+        {
+            fb::Connection registry;
+            registry.open(settings::registryDatabaseName(s.directory), s.user, s.password);
+            installation::addCompany(registry, "IKI", "İkinci Süt Ltd.", "IKI");
+        }
+        const QString file = settings::companyDatabaseName(s.directory, "IKI");
+        fb::Connection holder;
+        holder.open(file, s.user, s.password);
+
+        Run run(inst, "switch", "IKI");
+        QVERIFY2(run.finish(), qPrintable(run.out));
+        QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.process.exitCode(), 1);
+        const QStringList boxes = run.boxes();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].startsWith(QString("Veri tabanı %1 şu program tarafından kullanılıyor")
+                                         .arg(QDir::toNativeSeparators(file))),
                  qPrintable(boxes[0]));
     }
 
