@@ -99,6 +99,8 @@ int main(int argc, char **argv) {
         if (!firmalar->isOpen() || firmalar->isEmpty())
             throw Error(QStringLiteral("Kayıtlı şirket yok."));
         dm.openCompany(context.database, firmalar->value(QStringLiteral("DATA_YOL")).toString());
+        // The status bar names the user of the login: the first one.
+        firma.Tbl_Kullanicilar->open();
         login.hide();
 
         TFRMANAFORM main(context);
