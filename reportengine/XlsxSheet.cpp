@@ -10,10 +10,6 @@ namespace rpt {
 
 namespace {
 
-bool isNumber(const QVariant &v) {
-    return isNumberValue(v);
-}
-
 lxw_datetime toLxw(const QDate &d, const QTime &t) {
     lxw_datetime x{};
     if (d.isValid()) {
@@ -32,6 +28,12 @@ lxw_datetime toLxw(const QDate &d, const QTime &t) {
 } // namespace
 
 struct XlsxSheet::Impl {
+    // What a cell is written with under one number format, bold or not: resolved once,
+    // not per cell. Dates and times keep their own formats whatever the number format.
+    struct CellFormats {
+        lxw_format *number = nullptr, *date = nullptr, *time = nullptr, *dateTime = nullptr, *text = nullptr;
+    };
+
     QString path;
     lxw_workbook *book = nullptr;
     lxw_worksheet *sheet = nullptr;
@@ -39,9 +41,8 @@ struct XlsxSheet::Impl {
     QVector<double> sums;
     QVector<int> counts;
     QHash<QString, lxw_format *> formats;
-    // Resolved once, not per cell: the columns' number formats and the date formats.
-    QVector<lxw_format *> columnFormats;
-    lxw_format *dateFormat = nullptr, *timeFormat = nullptr, *dateTimeFormat = nullptr;
+    QHash<QString, CellFormats> cellFormats;
+    QVector<CellFormats> columnFormats; // of the set columns, not bold
     int firstDataRow = 0;
     bool failed = false;
 
@@ -59,6 +60,59 @@ struct XlsxSheet::Impl {
             format_set_bold(f);
         formats.insert(key, f);
         return f;
+    }
+
+    const CellFormats &formatsFor(const QString &numberFormat, bool bold) {
+        const QString key = numberFormat + (bold ? QStringLiteral("|b") : QStringLiteral("|"));
+        auto it = cellFormats.constFind(key);
+        if (it == cellFormats.cend())
+            it = cellFormats.insert(key,
+                                    {format(numberFormat, bold), format(QStringLiteral("dd.mm.yyyy"), bold),
+                                     format(QStringLiteral("hh:mm"), bold),
+                                     format(QStringLiteral("dd.mm.yyyy hh:mm"), bold), format({}, bold)});
+        return *it;
+    }
+
+    // Numbers (and their sums and counts for the footer), dates, times and text; nothing
+    // for an empty value.
+    void put(int row, int column, const QVariant &v, const CellFormats &f) {
+        if (!v.isValid() || v.isNull())
+            return;
+        const bool counted = column < counts.size();
+        switch (v.userType()) {
+        case QMetaType::QDate: {
+            lxw_datetime x = toLxw(v.toDate(), QTime());
+            worksheet_write_datetime(sheet, row, column, &x, f.date);
+            break;
+        }
+        case QMetaType::QTime:
+            worksheet_write_number(sheet, row, column, v.toTime().msecsSinceStartOfDay() / 86400000.0,
+                                   f.time);
+            break;
+        case QMetaType::QDateTime: {
+            const QDateTime dt = v.toDateTime();
+            lxw_datetime x = toLxw(dt.date(), dt.time());
+            worksheet_write_datetime(sheet, row, column, &x, f.dateTime);
+            break;
+        }
+        default:
+            if (isNumberValue(v)) {
+                const double n = v.toDouble();
+                worksheet_write_number(sheet, row, column, n, f.number);
+                if (counted)
+                    sums[column] += n;
+            } else {
+                const QString text = v.userType() == QMetaType::Bool
+                                         ? (v.toBool() ? QStringLiteral("Evet") : QStringLiteral("Hayır"))
+                                         : v.toString();
+                if (text.isEmpty())
+                    return;
+                const QByteArray utf8 = (text.size() > 32767 ? text.left(32767) : text).toUtf8();
+                worksheet_write_string(sheet, row, column, utf8.constData(), f.text);
+            }
+        }
+        if (counted)
+            ++counts[column];
     }
 };
 
@@ -94,10 +148,7 @@ void XlsxSheet::setColumns(const QVector<Column> &columns, bool freezeHeader) {
         return;
     d->columnFormats.clear();
     for (const Column &c : columns)
-        d->columnFormats << d->format(c.numberFormat, false);
-    d->dateFormat = d->format(QStringLiteral("dd.mm.yyyy"), false);
-    d->timeFormat = d->format(QStringLiteral("hh:mm"), false);
-    d->dateTimeFormat = d->format(QStringLiteral("dd.mm.yyyy hh:mm"), false);
+        d->columnFormats << d->formatsFor(c.numberFormat, false);
     lxw_format *bold = d->format({}, true);
     for (int c = 0; c < columns.size(); ++c) {
         worksheet_set_column(d->sheet, c, c, columns[c].width, nullptr);
@@ -110,111 +161,17 @@ void XlsxSheet::setColumns(const QVector<Column> &columns, bool freezeHeader) {
 }
 
 void XlsxSheet::writeCell(int row, int column, const QVariant &v, const QString &numberFormat, bool bold) {
-    if (d->failed || !v.isValid() || v.isNull())
+    if (d->failed)
         return;
-    if (column < d->counts.size() && (v.userType() == QMetaType::QDate || v.userType() == QMetaType::QTime ||
-                                      v.userType() == QMetaType::QDateTime))
-        ++d->counts[column];
-    switch (v.userType()) {
-    case QMetaType::QDate: {
-        lxw_datetime x = toLxw(v.toDate(), QTime());
-        worksheet_write_datetime(
-            d->sheet, row, column, &x,
-            d->format(numberFormat.isEmpty() ? QStringLiteral("dd.mm.yyyy") : numberFormat, bold));
-        return;
-    }
-    case QMetaType::QTime:
-        worksheet_write_number(
-            d->sheet, row, column, v.toTime().msecsSinceStartOfDay() / 86400000.0,
-            d->format(numberFormat.isEmpty() ? QStringLiteral("hh:mm") : numberFormat, bold));
-        return;
-    case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
-        lxw_datetime x = toLxw(dt.date(), dt.time());
-        worksheet_write_datetime(
-            d->sheet, row, column, &x,
-            d->format(numberFormat.isEmpty() ? QStringLiteral("dd.mm.yyyy hh:mm") : numberFormat, bold));
-        return;
-    }
-    default:
-        break;
-    }
-    if (isNumber(v)) {
-        const double n = v.toDouble();
-        worksheet_write_number(d->sheet, row, column, n, d->format(numberFormat, bold));
-        if (column < d->sums.size()) {
-            d->sums[column] += n;
-            ++d->counts[column];
-        }
-        return;
-    }
-    const QString text = v.userType() == QMetaType::Bool
-                             ? (v.toBool() ? QStringLiteral("Evet") : QStringLiteral("Hayır"))
-                             : v.toString();
-    if (text.isEmpty())
-        return;
-    worksheet_write_string(d->sheet, row, column, text.left(32767).toUtf8().constData(), d->format({}, bold));
-    if (column < d->counts.size())
-        ++d->counts[column];
+    d->put(row, column, v, d->formatsFor(numberFormat, bold));
 }
 
 void XlsxSheet::addRow(const QVector<QVariant> &values, bool bold) {
-    if (bold || d->failed || d->columnFormats.size() < values.size()) {
-        for (int c = 0; c < values.size(); ++c) {
-            const QString format = c < d->columns.size() ? d->columns[c].numberFormat : QString();
-            const QVariant &v = values[c];
-            // Dates keep their date format whatever number format the column has.
-            const bool dateLike = v.userType() == QMetaType::QDate || v.userType() == QMetaType::QTime ||
-                                  v.userType() == QMetaType::QDateTime;
-            writeCell(row_, c, v, dateLike ? QString() : format, bold);
-        }
-        ++row_;
-        return;
-    }
-    // The common case, a plain row under set columns, with the formats resolved already.
-    for (int c = 0; c < values.size(); ++c) {
-        const QVariant &v = values[c];
-        if (!v.isValid() || v.isNull())
-            continue;
-        if (v.userType() == QMetaType::QDate || v.userType() == QMetaType::QTime ||
-            v.userType() == QMetaType::QDateTime)
-            ++d->counts[c];
-        switch (v.userType()) {
-        case QMetaType::QDate: {
-            lxw_datetime x = toLxw(v.toDate(), QTime());
-            worksheet_write_datetime(d->sheet, row_, c, &x, d->dateFormat);
-            continue;
-        }
-        case QMetaType::QTime:
-            worksheet_write_number(d->sheet, row_, c, v.toTime().msecsSinceStartOfDay() / 86400000.0,
-                                   d->timeFormat);
-            continue;
-        case QMetaType::QDateTime: {
-            const QDateTime dt = v.toDateTime();
-            lxw_datetime x = toLxw(dt.date(), dt.time());
-            worksheet_write_datetime(d->sheet, row_, c, &x, d->dateTimeFormat);
-            continue;
-        }
-        case QMetaType::QString: {
-            const QString text = v.toString();
-            if (text.isEmpty())
-                continue;
-            const QByteArray utf8 = (text.size() > 32767 ? text.left(32767) : text).toUtf8();
-            worksheet_write_string(d->sheet, row_, c, utf8.constData(), nullptr);
-            ++d->counts[c];
-            continue;
-        }
-        default:
-            break;
-        }
-        if (isNumber(v)) {
-            const double n = v.toDouble();
-            worksheet_write_number(d->sheet, row_, c, n, d->columnFormats[c]);
-            d->sums[c] += n;
-            ++d->counts[c];
-        } else {
-            writeCell(row_, c, v, {}, false);
-        }
+    for (int c = 0; !d->failed && c < values.size(); ++c) {
+        const bool set = c < d->columnFormats.size();
+        d->put(row_, c, values[c],
+               set && !bold ? d->columnFormats[c]
+                            : d->formatsFor(set ? d->columns[c].numberFormat : QString(), bold));
     }
     ++row_;
 }

@@ -30,7 +30,8 @@ public:
     // A value per column: numbers (Decimal, integers, doubles) as numbers in the column's
     // format, QDate and QDateTime as dates, QTime as a time, the rest as text.
     void addRow(const QVector<QVariant> &values, bool bold = false);
-    // A cell of the current row position, for sheets without fixed columns.
+    // A cell of the current row position, for sheets without fixed columns: a number in
+    // `numberFormat`, dates and times in their own formats.
     void writeCell(int row, int column, const QVariant &value, const QString &numberFormat = {},
                    bool bold = false);
     // Under the data rows: the sum (or the count of non-empty cells) of each column given,
