@@ -42,6 +42,14 @@ QString exportSuffix(ExportFormat f) {
     return QString::fromLatin1(info(f).suffix);
 }
 
+QString safeFileName(const QString &name, const QString &fallback) {
+    QString out = name.trimmed();
+    for (QChar &c : out)
+        if (c.unicode() < 32 || QStringLiteral("\\/:*?\"<>|").contains(c))
+            c = QLatin1Char('_');
+    return out.isEmpty() ? fallback : out;
+}
+
 QList<ExportFormat> allExportFormats() {
     QList<ExportFormat> out;
     for (const FormatInfo &i : kFormats)

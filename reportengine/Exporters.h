@@ -47,5 +47,8 @@ QString exportFilter(ExportFormat f); // file dialog filter, Turkish
 QString exportTitle(ExportFormat f);  // menu text, Turkish
 QString exportSuffix(ExportFormat f);
 QList<ExportFormat> allExportFormats();
+// A name that any file system takes as a file name: characters it refuses become "_";
+// `fallback` when nothing is left.
+QString safeFileName(const QString &name, const QString &fallback);
 
 } // namespace rpt

@@ -38,13 +38,6 @@ QString &lastExportFolder() {
     return folder;
 }
 
-QString safeFileName(const QString &name) {
-    QString out = name.trimmed();
-    for (QChar &c : out)
-        if (c.unicode() < 32 || QStringLiteral("\\/:*?\"<>|").contains(c))
-            c = QLatin1Char('_');
-    return out.isEmpty() ? QStringLiteral("Rapor") : out;
-}
 } // namespace
 
 PreviewDialog::PreviewDialog(const PreparedReport &report, QWidget *parent)
@@ -356,7 +349,7 @@ void PreviewDialog::print() {
 }
 
 void PreviewDialog::setExportName(const QString &baseName) {
-    m_exportName = safeFileName(baseName);
+    m_exportName = safeFileName(baseName, QStringLiteral("Rapor"));
 }
 
 QString PreviewDialog::suggestedExportPath(ExportFormat format) const {

@@ -9,6 +9,7 @@
 #include "MessageBox.h"
 #include "NumberFormat.h"
 #include "SearchHeader.h"
+#include "reportengine/Exporters.h"
 
 #include <QApplication>
 #include <QDir>
@@ -516,14 +517,8 @@ QAbstractItemModel *DataGrid::rowsModel() const {
 }
 
 QString DataGrid::exportName() const {
-    QString name = exportName_.isEmpty() ? window()->windowTitle() : exportName_;
-    // Characters a file name cannot hold.
-    static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
-    for (QChar &c : name)
-        if (forbidden.contains(c))
-            c = u'_';
-    name = name.trimmed();
-    return name.isEmpty() ? QStringLiteral("Liste") : name;
+    return rpt::safeFileName(exportName_.isEmpty() ? window()->windowTitle() : exportName_,
+                             QStringLiteral("Liste"));
 }
 
 void DataGrid::exportToExcel() {
