@@ -1,6 +1,5 @@
 #include "ChartQueries.h"
 
-#include "DailyTotals.h"
 #include "Fb.h"
 
 #include <QCollator>
@@ -111,8 +110,6 @@ double number(const QVariant &v) {
 void readTotals(fb::Connection &db, fb::Transaction &tr, const QString &columns, const QDate &from,
                 const QDate &to, const Filter &filter,
                 const std::function<void(const QVector<QVariant> &)> &row) {
-    // Folding first keeps the differences to add small.
-    daily::fold(db);
     QStringList where = {QStringLiteral("where t.TARIH between :t1 and :t2")};
     QVariantMap params = {{QStringLiteral("t1"), from}, {QStringLiteral("t2"), to}};
     if (!filter.product.isNull()) {

@@ -15,7 +15,8 @@ class Transaction;
 
 // The figures of the "Grafikler" window, summed by the database over purchases
 // (ALIS.ISLEM = 1) of accounts with the filters of the window: the daily and monthly
-// charts over the daily totals (ALIS_GUNLUK), the largest producers over the purchases.
+// charts over the daily totals (ALIS_GUNLUK, with the differences not folded yet), the
+// largest producers over the purchases.
 namespace charts {
 
 struct Filter {

@@ -1,6 +1,7 @@
 #include "TFrm_Grafikler.h"
 
 #include "AppContext.h"
+#include "DailyTotals.h"
 #include "DateEdit.h"
 #include "FileDialog.h"
 #include "MessageBox.h"
@@ -176,6 +177,8 @@ void TFrm_Grafikler::btnGosterClick() {
         return;
     }
     TFrm_DataModule &dm = *context_.dm;
+    // Folding first keeps the differences the charts add up small.
+    daily::fold(dm.Database);
     daily_ = charts::dailyByVillage(dm.Database, dm.Transaction, f);
     months_ = charts::lastTwelveMonths(dm.Database, dm.Transaction, f);
     producers_ = charts::largestProducers(dm.Database, dm.Transaction, f);
