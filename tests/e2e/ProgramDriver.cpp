@@ -100,6 +100,15 @@ ProgramDriver::~ProgramDriver() {
     program_.reset();
 }
 
+bool ProgramDriver::installTemplates() const {
+    const QDir templates(QStringLiteral(LACTORA_SOURCE_DIR "/templates"));
+    QDir(programDir()).mkpath(QStringLiteral("Rapor"));
+    for (const QString &f : templates.entryList({QStringLiteral("*.fr3")}))
+        if (!QFile::copy(templates.filePath(f), QDir(programDir()).filePath(QStringLiteral("Rapor/") + f)))
+            return false;
+    return true;
+}
+
 TFRMANAFORM *ProgramDriver::start(const QString &user, const QString &password) {
     program_ = std::make_unique<Program>(programDir());
     whenReady([] { return qobject_cast<TFrm_Giris *>(QApplication::activeModalWidget()); },

@@ -34,6 +34,9 @@ public:
     ProgramDriver();
     ~ProgramDriver();
 
+    // The report templates of the source tree beside the program, as an installation has
+    // them. False when one could not be copied.
+    bool installTemplates() const;
     // Starts the program at its login window and logs in by typing into it.
     TFRMANAFORM *start(const QString &user = QStringLiteral("DEMO"),
                        const QString &password = QStringLiteral("demo"));

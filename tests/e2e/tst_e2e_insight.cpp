@@ -85,10 +85,7 @@ private slots:
         registerDecimalType();
         test::answerBoxes(QMessageBox::Ok);
         driver = std::make_unique<ProgramDriver>();
-        const QDir templates(QStringLiteral(LACTORA_SOURCE_DIR "/templates"));
-        QDir(driver->programDir()).mkpath("Rapor");
-        for (const QString &f : templates.entryList({"*.fr3"}))
-            QVERIFY(QFile::copy(templates.filePath(f), QDir(driver->programDir()).filePath("Rapor/" + f)));
+        QVERIFY(driver->installTemplates());
         main = driver->start();
         QVERIFY(main);
         QVERIFY(driver->selectBusyAccount());

@@ -141,11 +141,7 @@ private slots:
         registerDecimalType();
         test::answerBoxes(QMessageBox::No);
         driver = std::make_unique<ProgramDriver>();
-        // The report templates beside the program, as an installation has them.
-        const QDir templates(QStringLiteral(LACTORA_SOURCE_DIR "/templates"));
-        QDir(driver->programDir()).mkpath("Rapor");
-        for (const QString &f : templates.entryList({"*.fr3"}))
-            QVERIFY(QFile::copy(templates.filePath(f), QDir(driver->programDir()).filePath("Rapor/" + f)));
+        QVERIFY(driver->installTemplates());
         main = driver->start();
         QVERIFY(main);
         QVERIFY(driver->selectBusyAccount());

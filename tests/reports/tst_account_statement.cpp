@@ -80,16 +80,10 @@ private slots:
         inst = std::make_unique<test::TestInstallation>();
         inst->company("insert into TANIMLAR (ID, STOPAJ, BORSA, FON, BAGKUR, SSDF, DIGER) "
                       "values (1, 1, 0.2, 0, 2, 0, 0)");
-        {
-            fb::Connection c;
-            const auto &s = inst->databases().settings();
-            c.open(settings::companyDatabaseName(s.directory, "DEMO"), s.user, s.password);
-            DemoOptions o;
-            o.producers = 12;
-            o.lastDay = kLastDemoDay;
-            fillDemoCompany(c, o);
-            c.close();
-        }
+        DemoOptions o;
+        o.producers = 12;
+        o.lastDay = kLastDemoDay;
+        inst->fillDemo(o);
         busy = inst->companyScalar("select min(ID) from CARI_KART").toInt();
         inst->company("insert into CARI_KART (ID, CARI_GRUP_ID, UNVANI) values (9001, "
                       "(select min(PR_ID) from MEVKI), 'HAREKETSİZ ÜRETİCİ')");

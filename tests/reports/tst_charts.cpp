@@ -4,8 +4,6 @@
 #include "Conventions.h"
 #include "Dataset.h"
 #include "DemoData.h"
-#include "Fb.h"
-#include "Settings.h"
 #include "SummaryQueries.h"
 #include "TFrm_DataModule.h"
 #include "TFrm_Toplam.h"
@@ -74,17 +72,11 @@ private slots:
         inst = std::make_unique<test::TestInstallation>();
         inst->company("insert into TANIMLAR (ID, STOPAJ, BORSA, FON, BAGKUR, SSDF, DIGER) "
                       "values (1, 1, 0.2, 0, 2, 0, 0)");
-        {
-            fb::Connection c;
-            const auto &s = inst->databases().settings();
-            c.open(settings::companyDatabaseName(s.directory, "DEMO"), s.user, s.password);
-            DemoOptions o;
-            o.producers = 30;
-            o.months = 14;
-            o.lastDay = kLastDemoDay;
-            fillDemoCompany(c, o);
-            c.close();
-        }
+        DemoOptions o;
+        o.producers = 30;
+        o.months = 14;
+        o.lastDay = kLastDemoDay;
+        inst->fillDemo(o);
         village = inst->companyScalar("select min(PR_ID) from MEVKI where PR_PARENT = -1");
         point = inst->companyScalar(
             QString("select min(PR_ID) from MEVKI where PR_PARENT = %1").arg(village.toInt()));

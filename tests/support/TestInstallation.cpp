@@ -1,6 +1,7 @@
 #include "TestInstallation.h"
 
 #include "AnotherDesktop.h"
+#include "DemoData.h"
 #include "Fb.h"
 #include "Installation.h"
 #include "SqlHelper.h"
@@ -64,6 +65,14 @@ void TestInstallation::companyFromAnotherDesktop(const QString &sql) {
 
 void TestInstallation::registry(const QString &sql, const QVariantMap &params) {
     run(settings::registryDatabaseName(dbs_.settings().directory), dbs_.settings(), sql, params);
+}
+
+void TestInstallation::fillDemo(const DemoOptions &options) {
+    fb::Connection c;
+    c.open(settings::companyDatabaseName(dbs_.settings().directory, QStringLiteral("DEMO")),
+           dbs_.settings().user, dbs_.settings().password);
+    fillDemoCompany(c, options);
+    c.close();
 }
 
 QVariant TestInstallation::companyScalar(const QString &sql) {

@@ -7,6 +7,7 @@
 #include <memory>
 
 namespace lactora {
+struct DemoOptions;
 class TFrm_DataModule;
 class TFrm_DataModule_Firma;
 } // namespace lactora
@@ -32,6 +33,8 @@ public:
     // The same from another desktop: a process of its own when the database is on a server.
     void companyFromAnotherDesktop(const QString &sql);
     void registry(const QString &sql, const QVariantMap &params = {});
+    // The company filled with generated demo data (locations, producers, movements).
+    void fillDemo(const DemoOptions &options);
     QVariant companyScalar(const QString &sql);
     QVariant registryScalar(const QString &sql);
     // Opens the registry and the company as the login would.
