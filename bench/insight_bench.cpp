@@ -15,6 +15,7 @@
 #include "Dataset.h"
 #include "Decimal.h"
 #include "GridExport.h"
+#include "NamedParams.h"
 #include "NumberFormat.h"
 #include "RawClient.h"
 #include "TFrm_DataModule.h"
@@ -23,7 +24,6 @@
 #include <QApplication>
 #include <QChartView>
 #include <QElapsedTimer>
-#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -32,17 +32,7 @@ using namespace lactora;
 
 namespace {
 
-// Named parameters as "?", each occurrence one position.
-QString positional(const QString &sql, QStringList *order) {
-    static const QRegularExpression name(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
-    QString out = sql;
-    auto it = name.globalMatch(sql);
-    while (it.hasNext())
-        *order << it.next().captured(1).toUpper();
-    out.replace(name, QStringLiteral("?"));
-    return out;
-}
-
+// The values of a statement's "?" in order, from the values by name.
 std::vector<QVariant> values(const QStringList &order, const QVariantMap &byName) {
     std::vector<QVariant> v;
     for (const QString &n : order)
@@ -84,9 +74,11 @@ int main(int argc, char **argv) {
             dm.Transaction);
         busiest->execute(dm.Transaction);
         const int account = busiest->value(0).toInt();
-        QStringList openingOrder, movesOrder;
-        auto *opening = raw.prepare(positional(statement::openingSql(), &openingOrder));
-        auto *moves = raw.prepare(positional(statement::movementsSql(), &movesOrder));
+        const fb::PositionalSql openingSql = fb::toPositional(statement::openingSql());
+        const fb::PositionalSql movesSql = fb::toPositional(statement::movementsSql());
+        auto *opening = raw.prepare(openingSql.sql);
+        auto *moves = raw.prepare(movesSql.sql);
+        const QStringList &openingOrder = openingSql.names, &movesOrder = movesSql.names;
         const QVariantMap params = {
             {QStringLiteral("ACARI"), account}, {QStringLiteral("T1"), from}, {QStringLiteral("T2"), to}};
         const int runs = 41;
