@@ -39,6 +39,16 @@ inline QByteArray reportXml(const QString &pageBody, const QString &pageAttrs = 
         .toUtf8();
 }
 
+// A band of a template ("MasterData", "GroupHeader" ...) around its objects' XML.
+inline QString band(const QString &type, const QString &name, double top, double height, const QString &body,
+                    const QString &extra = {}) {
+    return QStringLiteral("<Tfrx%1 Name=\"%2\" Top=\"%3\" Height=\"%4\" %5>%6</Tfrx%1>")
+        .arg(type, name)
+        .arg(top)
+        .arg(height)
+        .arg(extra, body);
+}
+
 inline QString memoXml(const QString &name, double top, const QString &text, const QString &extra = {},
                        double left = 0, double width = 300) {
     QString t = text.toHtmlEscaped();

@@ -35,15 +35,6 @@ void prepare(Run &run, const QByteArray &xml) {
     run.ok = run.report.prepare(&run.error);
 }
 
-QString band(const QString &type, const QString &name, double top, double height, const QString &body,
-             const QString &extra = {}) {
-    return QStringLiteral("<Tfrx%1 Name=\"%2\" Top=\"%3\" Height=\"%4\" %5>%6</Tfrx%1>")
-        .arg(type, name)
-        .arg(top)
-        .arg(height)
-        .arg(extra, body);
-}
-
 const QString kMoney = "DisplayFormat.Kind=\"fkNumeric\" DisplayFormat.FormatStr=\"#,##0.00\"";
 } // namespace
 

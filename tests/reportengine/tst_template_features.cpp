@@ -25,15 +25,6 @@ void prepare(Run &run, const QByteArray &xml) {
     QVERIFY2(run.ok, qPrintable(run.error));
 }
 
-QString band(const QString &type, const QString &name, double top, double height, const QString &body,
-             const QString &extra = {}) {
-    return QStringLiteral("<Tfrx%1 Name=\"%2\" Top=\"%3\" Height=\"%4\" %5>%6</Tfrx%1>")
-        .arg(type, name)
-        .arg(top)
-        .arg(height)
-        .arg(extra, body);
-}
-
 // Page items with text, as "text@left,top" rounded to whole pixels.
 QStringList placed(const PreparedReport &r, int page) {
     QStringList out;
