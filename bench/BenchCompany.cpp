@@ -13,12 +13,45 @@
 
 namespace lactora::bench {
 
+namespace {
+bool smokeRun = false;
+} // namespace
+
+Args parseArgs(int argc, char **argv) {
+    Args a;
+    bool dirGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QLatin1String("--smoke"))
+            smokeRun = true;
+        else if (!dirGiven)
+            a.dir = arg, dirGiven = true;
+        else
+            a.rest << arg;
+    }
+    return a;
+}
+
+bool smoke() {
+    return smokeRun;
+}
+
+int runs(int full, int few) {
+    return smokeRun ? std::min(full, few) : full;
+}
+
+int producers() {
+    return smokeRun ? 40 : 20000;
+}
+
 DatabaseSettings benchCompany(const QString &directory, const QString &dataYol) {
     DatabaseSettings s;
     s.directory = QDir(directory).absolutePath();
     QDir().mkpath(s.directory);
     const QString name = settings::companyDatabaseName(s.directory, dataYol);
     const QString ready = name + QStringLiteral(".ready");
+    if (smokeRun)
+        QFile::remove(ready); // a tiny company is quicker made than checked for a changed schema
     if (QFileInfo::exists(ready))
         return s;
     QFile::remove(name);
@@ -31,9 +64,9 @@ DatabaseSettings benchCompany(const QString &directory, const QString &dataYol) 
     c.open(name, s.user, s.password);
     installation::writeDefaultDefinitions(c);
     DemoOptions o;
-    o.producers = 20000;
-    o.purchasesPerProducer = 100;
-    o.salesPerProducer = 25;
+    o.producers = producers();
+    o.purchasesPerProducer = smokeRun ? 30 : 100;
+    o.salesPerProducer = smokeRun ? 8 : 25;
     o.months = 24;
     o.lastDay = QDate(2026, 11, 30);
     fillDemoCompany(c, o, [&](const QString &m) { out << "  " << m << Qt::endl; });

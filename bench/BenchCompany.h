@@ -3,12 +3,28 @@
 #include "Settings.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace lactora::bench {
 
+// What a benchmark was asked on its command line: the data directory, its own further
+// arguments, and "--smoke" anywhere for a run of seconds on a tiny company. A smoke run
+// only shows that the benchmark still works; its figures mean nothing.
+struct Args {
+    QString dir = QStringLiteral("bench-data");
+    QStringList rest;
+};
+Args parseArgs(int argc, char **argv);
+bool smoke();
+// `full` repetitions, or `few` in a smoke run.
+int runs(int full, int few = 2);
+
 // The benchmark company: 20,000 accounts, 2,000,000 purchases, 500,000 sales and
-// payments over two years. Made once in the directory and reused by later runs.
+// payments over two years up to 30.11.2026. Made once in the directory and reused by
+// later runs. A smoke run makes a tiny company over the same two years, afresh each time.
 DatabaseSettings benchCompany(const QString &directory, const QString &dataYol = QStringLiteral("BENCH"));
+// How many producers the benchmark company has; their keys are 1 to this.
+int producers();
 
 // Median of the samples, in milliseconds.
 double median(QVector<double> samples);

@@ -6,9 +6,14 @@
 #include "DataGrid.h"
 #include "Dataset.h"
 #include "DateEdit.h"
+#include "Fb.h"
+#include "Installation.h"
 #include "RawClient.h"
+#include "SchemaFiles.h"
+#include "Settings.h"
 #include "TFRMANAFORM.h"
 #include "TFrm_DataModule.h"
+#include "TFrm_DataModule_Firma.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -28,13 +33,33 @@ int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTextStream out(stdout);
-    const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("bench-data");
+    const bench::Args args = bench::parseArgs(argc, argv);
+    const QString &dir = args.dir;
     const DatabaseSettings s = bench::benchCompany(dir);
     TFrm_DataModule dm;
     dm.openCompany(s, "BENCH");
+    // The main window names the company and the user that logged in: the registry, as the
+    // login window leaves it.
+    const QString registry = settings::registryDatabaseName(s.directory);
+    if (!installation::databaseExists(registry, s.user, s.password)) {
+        schema::createRegistryDatabase(registry, s.user, s.password);
+        fb::Connection c;
+        c.open(registry, s.user, s.password);
+        installation::addUser(c, QStringLiteral("KIYAS"), QStringLiteral("kiyas"), QStringLiteral("Kıyas"));
+        installation::addCompany(c, QStringLiteral("BENCH"), QStringLiteral("Kıyas Şirketi"),
+                                 QStringLiteral("BENCH"));
+    }
+    TFrm_DataModule_Firma firma;
+    firma.openRegistry(s);
+    for (Dataset *d : {firma.Tbl_Firmalar, firma.Tbl_Kullanicilar})
+        d->open();
+    firma.Tbl_Firmalar->locate(QStringLiteral("FIRMA_KODU"), QStringLiteral("BENCH"));
+    firma.Tbl_Kullanicilar->locate(QStringLiteral("KULLANICI_ADI"), QStringLiteral("KIYAS"));
     AppContext context;
     context.dm = &dm;
+    context.firma = &firma;
     context.database = s;
+    context.programDir = s.directory;
     TFRMANAFORM main(context);
     main.setAttribute(Qt::WA_DeleteOnClose, false);
     main.resize(1280, 800);
@@ -56,7 +81,7 @@ int main(int argc, char **argv) {
         dm.Tbl_Mevki_Liste->setCurrentRow(m);
     QApplication::processEvents();
     cari->fetchAll();
-    const int runs = std::min(400, cari->rowCount() - 1);
+    const int runs = std::min(bench::runs(400, 10), cari->rowCount() - 1);
     QVector<double> window, rawTimes;
     QElapsedTimer t;
     for (int i = 1; i <= runs; ++i) {

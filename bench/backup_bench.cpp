@@ -19,8 +19,9 @@ using namespace lactora;
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
-    const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("bench-data");
-    const int runs = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 3;
+    const bench::Args args = bench::parseArgs(argc, argv);
+    const QString &dir = args.dir;
+    const int runs = bench::runs(args.rest.isEmpty() ? 3 : args.rest.first().toInt(), 1);
     const DatabaseSettings s = bench::benchCompany(dir);
     const QString dbName = settings::companyDatabaseName(s.directory, "BENCH");
     const QString gbak = QStandardPaths::findExecutable(QStringLiteral("gbak"));

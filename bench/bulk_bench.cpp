@@ -24,10 +24,11 @@ int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTextStream out(stdout);
-    const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("bench-data");
+    const bench::Args args = bench::parseArgs(argc, argv);
+    const QString &dir = args.dir;
     const DatabaseSettings s = bench::benchCompany(dir);
-    const int runs = 5;
-    const int typings = 200;
+    const int runs = bench::runs(5, 1);
+    const int typings = bench::runs(200, 5);
 
     TFrm_DataModule dm;
     dm.openCompany(s, "BENCH");

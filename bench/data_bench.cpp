@@ -36,10 +36,11 @@ QString positional(QString sql) {
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
-    const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("bench-data");
+    const bench::Args args = bench::parseArgs(argc, argv);
+    const QString &dir = args.dir;
     const DatabaseSettings s = bench::benchCompany(dir);
     const QString dbName = settings::companyDatabaseName(s.directory, "BENCH");
-    const int runs = 1000;
+    const int runs = bench::runs(1000, 20);
 
     TFrm_DataModule dm;
     dm.openCompany(s, "BENCH");
@@ -59,7 +60,7 @@ int main(int argc, char **argv) {
     long rowsSeen = 0;
     QElapsedTimer t;
     for (int i = 0; i < runs; ++i) {
-        const int account = 1 + static_cast<int>(rng() % 20000);
+        const int account = 1 + static_cast<int>(rng() % bench::producers());
         // One untimed read brings the account's pages into the cache, so that neither
         // side pays the disk for the other; the order alternates too.
         raw.readAll(rawSelect, {account, t1, t2});
@@ -97,7 +98,7 @@ int main(int argc, char **argv) {
     Firebird::IStatement *rawReread = raw.prepare(reread.join('\n'));
     QVector<double> dsNew, rawNew;
     for (int i = 0; i < runs; ++i) {
-        const int account = 1 + static_cast<int>(rng() % 20000);
+        const int account = 1 + static_cast<int>(rng() % bench::producers());
         t.start();
         conventions::startRow(entry,
                               {{"TARIH", QDate(2026, 12, 1)}, {"CARI_KART_ID", account}, {"ISLEM", 1}});

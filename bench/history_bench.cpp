@@ -2,6 +2,7 @@
 // database without its triggers, in the same run through the raw client. Prints medians
 // and their ratio; asserts nothing.
 #include "AppContext.h"
+#include "BenchCompany.h"
 #include "ChangeHistory.h"
 #include "Conventions.h"
 #include "Dataset.h"
@@ -62,6 +63,7 @@ int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTextStream out(stdout);
+    bench::parseArgs(argc, argv);
     QTemporaryDir dir;
     const QString with = dir.filePath(QStringLiteral("WITH.FDB"));
     const QString without = dir.filePath(QStringLiteral("WITHOUT.FDB"));
@@ -78,8 +80,8 @@ int main(int argc, char **argv) {
     bench::RawClient a(with), b(without);
     auto *insertA = a.prepare(insertSql);
     auto *insertB = b.prepare(insertSql);
-    const int rounds = 9;
-    const int rows = 2000;
+    const int rounds = bench::runs(9, 1);
+    const int rows = bench::runs(2000, 50);
     QVector<double> timesWith, timesWithout;
     QElapsedTimer t;
     const auto round = [&](bench::RawClient &client, Firebird::IStatement *st, QVector<double> &times) {
@@ -115,7 +117,7 @@ int main(int argc, char **argv) {
         dm.Tbl_Tanimlar->open();
         AppContext context;
         context.dm = &dm;
-        const int purchases = 300;
+        const int purchases = bench::runs(300, 10);
         t.start();
         for (int i = 0; i < purchases; ++i) {
             movements::startMovement(context, movements::Kind::Purchase, 1 + i % 500);
@@ -126,12 +128,12 @@ int main(int argc, char **argv) {
         times << t.nsecsElapsed() / 1e3 / purchases;
     };
     QVector<double> programWith, programWithout;
-    for (int r = 0; r < 5; ++r) {
+    for (int r = 0; r < bench::runs(5, 1); ++r) {
         programRound(QStringLiteral("WITH"), programWith);
         programRound(QStringLiteral("WITHOUT"), programWithout);
     }
     const double pw = median(programWith), pwo = median(programWithout);
-    out << "Programın alış kaydı (başlat, miktar, Tamam; 300 alış x 5 tur, medyan)\n";
+    out << "Programın alış kaydı (başlat, miktar, Tamam; medyan)\n";
     out << QStringLiteral("  geçmişle:   %1 µs/alış\n").arg(pw, 0, 'f', 1);
     out << QStringLiteral("  geçmişsiz:  %1 µs/alış\n").arg(pwo, 0, 'f', 1);
     out << QStringLiteral("  oran: %1 (hedef <= 1.3)\n").arg(pw / pwo, 0, 'f', 2);

@@ -53,11 +53,10 @@ int main(int argc, char **argv) {
     QTextStream out(stdout);
     out << Qt::fixed;
     out.setRealNumberPrecision(3);
-    const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("bench-data");
+    const bench::Args args = bench::parseArgs(argc, argv);
+    const QString &dir = args.dir;
     // Further arguments name the parts to run (statement, charts, writes, xlsx); none: all.
-    QStringList parts;
-    for (int i = 2; i < argc; ++i)
-        parts << QString::fromLocal8Bit(argv[i]);
+    const QStringList &parts = args.rest;
     const auto wanted = [&](const QString &part) { return parts.isEmpty() || parts.contains(part); };
     const DatabaseSettings s = bench::benchCompany(dir);
     TFrm_DataModule dm;
@@ -81,7 +80,7 @@ int main(int argc, char **argv) {
         const QStringList &openingOrder = openingSql.names, &movesOrder = movesSql.names;
         const QVariantMap params = {
             {QStringLiteral("ACARI"), account}, {QStringLiteral("T1"), from}, {QStringLiteral("T2"), to}};
-        const int runs = 41;
+        const int runs = bench::runs(41, 2);
         QVector<double> rawTimes, ownTimes;
         int rows = 0;
         for (int i = 0; i < runs; ++i) {
@@ -111,7 +110,7 @@ int main(int argc, char **argv) {
             dm.Transaction);
         count->execute(dm.Transaction);
         out << "charts, March 2026 (" << count->value(0).toInt() << " purchases)\n";
-        const int runs = 5;
+        const int runs = bench::runs(5, 1);
         QVector<double> daily, months, producers, window;
         for (int i = 0; i < runs; ++i) {
             t.start();
@@ -190,7 +189,7 @@ int main(int argc, char **argv) {
     if (wanted(QStringLiteral("writes"))) {
         // The totals' cost on writes: a day's purchases of a busy collection point saved
         // with the totals' trigger and without it, then folded.
-        const int purchases = 2600;
+        const int purchases = bench::runs(2600, 50);
         auto insert = dm.Database.statement(
             QStringLiteral("insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID, STOK_KART_ID, MIKTAR) "
                            "values (gen_id(GEN_ALIS_ID, 1), 1, '2026-12-01', :c, 1, :q)"),
@@ -198,7 +197,7 @@ int main(int argc, char **argv) {
         const auto day = [&] {
             t.start();
             for (int i = 0; i < purchases; ++i) {
-                insert->setParam(QStringLiteral("c"), 1 + i % 20000);
+                insert->setParam(QStringLiteral("c"), 1 + i % bench::producers());
                 insert->setParam(QStringLiteral("q"), 10 + i % 50);
                 insert->execute(dm.Transaction);
             }

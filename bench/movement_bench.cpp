@@ -22,10 +22,11 @@ int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTextStream out(stdout);
-    const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("bench-data");
+    const bench::Args args = bench::parseArgs(argc, argv);
+    const QString &dir = args.dir;
     const DatabaseSettings s = bench::benchCompany(dir);
     const QString dbName = settings::companyDatabaseName(s.directory, "BENCH");
-    const int runs = 300;
+    const int runs = bench::runs(300, 5);
 
     TFrm_DataModule dm;
     dm.openCompany(s, "BENCH");
@@ -43,7 +44,7 @@ int main(int argc, char **argv) {
     QVector<double> windowTimes, dataTimes, rawTimes;
     QElapsedTimer t;
     for (int i = 0; i < runs; ++i) {
-        const int account = 1 + static_cast<int>(rng() % 20000);
+        const int account = 1 + static_cast<int>(rng() % bench::producers());
         t.start();
         movements::startMovement(context, movements::Kind::Purchase, account);
         dataTimes << t.nsecsElapsed() / 1e6;

@@ -13,6 +13,7 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -105,7 +106,17 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rows = argc > 1 ? std::max(1, atoi(argv[1])) : 100000;
+    // A row count, or "--smoke" for a run of seconds that only shows the benchmark works.
+    int rows = 100000;
+    bool smoke = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--smoke") == 0)
+            smoke = true;
+        else if (atoi(argv[i]) > 0)
+            rows = atoi(argv[i]);
+    }
+    if (smoke)
+        rows = 1000;
     const QString tmpl = QStringLiteral(LACTORA_SOURCE_DIR "/templates/3.fr3");
 
     GeneratedAccounts source(rows);

@@ -68,14 +68,15 @@ int main(int argc, char **argv) {
     QTextStream out(stdout);
     out << Qt::fixed;
     out.setRealNumberPrecision(3);
-    const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("bench-data");
+    const bench::Args args = bench::parseArgs(argc, argv);
+    const QString &dir = args.dir;
     const DatabaseSettings s = bench::benchCompany(dir);
     TFrm_DataModule dm;
     dm.openCompany(s, "BENCH");
     // The templates beside the benchmark, as beside the program.
     TFrm_DataModule_Rapor rapor(dm, QCoreApplication::applicationDirPath());
     bench::RawClient raw(settings::companyDatabaseName(s.directory, "BENCH"));
-    const int runs = 3;
+    const int runs = bench::runs(3, 1);
 
     {
         const summary::MonthlyFilter month{3, 2026, {}, {}};

@@ -3,7 +3,6 @@
 #include "TextGrid.h"
 
 #include <QBuffer>
-#include <QMap>
 #include <QXmlStreamWriter>
 #include <cmath>
 
@@ -129,20 +128,8 @@ bool exportHtml(const PreparedReport &r, const QString &path, QString *error, co
 }
 
 bool exportExcelXml(const PreparedReport &r, const QString &path, QString *error, const ExportProgress &p) {
-    // Columns are the distinct left edges of all text cells, so that a column of the report stays one
-    // column of the sheet across pages.
-    std::vector<std::vector<GridRow>> pages;
-    QMap<int, int> columns;
+    const ColumnGrid grid(r);
     const int n = r.pageCount();
-    for (int i = 0; i < n; ++i) {
-        pages.push_back(pageRows(r.page(i)));
-        for (const GridRow &row : pages.back())
-            for (const GridCell &c : row.cells)
-                columns.insert(int(std::lround(c.item.rect.left() / 4.0)), 0);
-    }
-    int idx = 0;
-    for (auto it = columns.begin(); it != columns.end(); ++it)
-        it.value() = ++idx;
 
     QByteArray data;
     QXmlStreamWriter x(&data);
@@ -166,14 +153,14 @@ bool exportExcelXml(const PreparedReport &r, const QString &path, QString *error
     QList<int> breaks;
     int rowNo = 0;
     for (int i = 0; i < n; ++i) {
-        for (const GridRow &row : pages[size_t(i)]) {
+        for (const GridRow &row : pageTable(r, r.page(i), grid)) {
             ++rowNo;
             x.writeStartElement(ss, QStringLiteral("Row"));
             int lastCol = 0;
             for (const GridCell &c : row.cells) {
-                int col = columns.value(int(std::lround(c.item.rect.left() / 4.0)));
-                if (col <= lastCol)
-                    col = lastCol + 1;
+                if (c.isEmpty())
+                    continue;
+                const int col = c.column + 1; // ss:Index counts from 1
                 x.writeStartElement(ss, QStringLiteral("Cell"));
                 if (col != lastCol + 1)
                     x.writeAttribute(ss, QStringLiteral("Index"), QString::number(col));

@@ -58,12 +58,14 @@ QString pageText(const PreparedReport &r, const PreparedPage &page) {
     return out.join(QLatin1Char('\n'));
 }
 
-QString pageCsv(const PreparedPage &page) {
+// A field for every column up to the row's last cell, empty ones too, so that each value stays
+// under its column's header.
+QString pageCsv(const PreparedReport &r, const PreparedPage &page, const ColumnGrid &grid) {
     QString out;
-    for (const GridRow &row : pageRows(page)) {
-        QStringList fields;
+    for (const GridRow &row : pageTable(r, page, grid)) {
+        QStringList fields(row.cells.back().column + 1);
         for (const GridCell &c : row.cells)
-            fields << csvField(c.oneLine().trimmed());
+            fields[c.column] = csvField(c.oneLine().trimmed());
         out += fields.join(QLatin1Char(';')) + QStringLiteral("\r\n");
     }
     return out;
@@ -91,9 +93,10 @@ int twips(double px) {
 } // namespace
 
 QString reportToCsv(const PreparedReport &r) {
+    const ColumnGrid grid(r);
     QString out;
     for (int i = 0; i < r.pageCount(); ++i)
-        out += pageCsv(r.page(i));
+        out += pageCsv(r, r.page(i), grid);
     return out;
 }
 
@@ -105,10 +108,11 @@ QString reportToText(const PreparedReport &r) {
 }
 
 bool exportCsv(const PreparedReport &r, const QString &path, QString *error, const ExportProgress &p) {
+    const ColumnGrid grid(r);
     QString out;
     const int n = r.pageCount();
     for (int i = 0; i < n; ++i) {
-        out += pageCsv(r.page(i));
+        out += pageCsv(r, r.page(i), grid);
         if (!stepProgress(p, i + 1, n, error))
             return false;
     }

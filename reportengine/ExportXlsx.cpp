@@ -7,7 +7,6 @@
 
 #include <QDate>
 #include <QHash>
-#include <QMap>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -109,28 +108,18 @@ private:
 } // namespace
 
 bool exportXlsx(const PreparedReport &r, const QString &path, QString *error, const ExportProgress &p) {
-    // Columns are the distinct left edges of all text cells, as in the XML export, so that a
-    // column of the report stays one column of the sheet across pages.
+    const ColumnGrid grid(r);
     const int n = r.pageCount();
-    QMap<int, int> columns;
-    for (int i = 0; i < n; ++i)
-        for (const GridRow &row : pageRows(r.page(i)))
-            for (const GridCell &c : row.cells)
-                columns.insert(int(std::lround(c.item.rect.left() / 4.0)), 0);
-    int idx = 0;
-    for (auto it = columns.begin(); it != columns.end(); ++it)
-        it.value() = idx++;
 
     XlsxSheet sheet(path);
     SumCells sums;
     int rowNo = 0, firstDataRow = -1;
     for (int i = 0; i < n; ++i) {
-        for (const GridRow &row : pageRows(r.page(i))) {
-            int lastCol = -1;
+        for (const GridRow &row : pageTable(r, r.page(i), grid)) {
             for (const GridCell &c : row.cells) {
-                int col = columns.value(int(std::lround(c.item.rect.left() / 4.0)));
-                if (col <= lastCol)
-                    col = lastCol + 1;
+                if (c.isEmpty())
+                    continue;
+                const int col = c.column;
                 const bool bold = r.style(c.item.style).fontStyle & 1;
                 if (c.item.hasNumber && std::isfinite(c.item.number)) {
                     const QString format = numberFormatOf(c.item.text);
@@ -147,7 +136,6 @@ bool exportXlsx(const PreparedReport &r, const QString &path, QString *error, co
                 }
                 if (c.item.body && firstDataRow < 0)
                     firstDataRow = rowNo;
-                lastCol = col;
             }
             ++rowNo;
         }

@@ -1,4 +1,5 @@
 #include "Expression.h"
+#include "Clock.h"
 #include "Format.h"
 
 #include <QDate>
@@ -558,7 +559,7 @@ QVariant evalCall(const ExprNode &n, EvalContext &ctx) {
         return truthy(arg(0)) ? arg(1) : arg(2);
     }
     if (f == QLatin1String("NOW"))
-        return QDateTime::currentDateTime();
+        return now();
     const QVariant a0 = arg(0);
     if (f == QLatin1String("FORMATFLOAT"))
         return formatFloatPattern(toNumber(arg(1)), a0.toString());

@@ -1,4 +1,5 @@
 #include "LayoutEngine.h"
+#include "Clock.h"
 #include "Expression.h"
 #include "Format.h"
 #include "RichText.h"
@@ -844,9 +845,9 @@ struct LayoutEngine::Impl : EvalContext {
         if (isName(name, QLatin1String("Line")))
             return active.empty() ? 0 : cp->groups[active.back()].line;
         if (name.compare(QLatin1String("Date"), Qt::CaseInsensitive) == 0)
-            return QDate::currentDate();
+            return now().date();
         if (name.compare(QLatin1String("Time"), Qt::CaseInsensitive) == 0)
-            return QTime::currentTime();
+            return now().time();
         QVariant v;
         if (vars && vars(name, v))
             return v;

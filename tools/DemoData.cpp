@@ -179,7 +179,9 @@ void fillDemoCompany(fb::Connection &company, const DemoOptions &o,
         const int product = pick(5) == 0 ? productIds[1] : productIds[0];
         const int purchases = o.purchasesPerProducer > 0 ? o.purchasesPerProducer : days / 2;
         for (int k = 0; k < purchases; ++k) {
-            const QDate d = first.addDays(static_cast<qint64>(k) * days / std::max(1, purchases));
+            // Counted back from the last day, so that the demo has purchases of the day it is made.
+            const QDate d =
+                o.lastDay.addDays(-static_cast<qint64>(purchases - 1 - k) * days / std::max(1, purchases));
             alis.setParam(QStringLiteral("I"), 1);
             alis.setParam(QStringLiteral("T"), d);
             alis.setParam(QStringLiteral("E"), QString::number(evrak++));
@@ -192,8 +194,10 @@ void fillDemoCompany(fb::Connection &company, const DemoOptions &o,
         }
         const int sales = o.salesPerProducer > 0 ? o.salesPerProducer : o.months * 2;
         for (int k = 0; k < sales; ++k) {
-            const QDate d =
+            const QDate spread =
                 first.addDays(static_cast<qint64>(k) * days / std::max(1, sales) + pick(5) % days);
+            // Each producer's last sale or payment is on the last day, as are its purchases.
+            const QDate d = k == sales - 1 ? o.lastDay : spread;
             const bool payment = k % 2 == 1;
             satis.setParam(QStringLiteral("I"), payment ? 2 : 1);
             satis.setParam(QStringLiteral("T"), d > o.lastDay ? o.lastDay : d);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Clock.h"
+
 #include <QDate>
 #include <QString>
 #include <functional>
@@ -17,7 +19,7 @@ struct DemoOptions {
     int purchasesPerProducer = 0; // 0: every other day over the months below
     int salesPerProducer = 0;     // 0: a few sales and payments a month
     int months = 4;
-    QDate lastDay = QDate::currentDate();
+    QDate lastDay = clock::today();
     unsigned randomSeed = 1;
 };
 

@@ -1,5 +1,6 @@
 #include "Installation.h"
 
+#include "Clock.h"
 #include "DemoData.h"
 #include "Error.h"
 #include "Fb.h"
@@ -267,8 +268,8 @@ InstallReport installAll(const InstallOptions &o, const std::function<void(const
     if (!o.companyCode.isEmpty()) {
         // Named by the time, as companies made in the program are: a code may hold letters
         // a file name cannot.
-        QString dataYol = QStringLiteral("FIRMA_") +
-                          QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd_HH_mm_ss"));
+        QString dataYol =
+            QStringLiteral("FIRMA_") + clock::now().toString(QStringLiteral("yyyy_MM_dd_HH_mm_ss"));
         const QString companyDb = settings::companyDatabaseName(o.dbDir, dataYol);
         if (installation::databaseExists(companyDb, o.dbUser, o.dbPassword))
             throw Error(QStringLiteral("%1 zaten var.").arg(QDir::toNativeSeparators(companyDb)));

@@ -1,6 +1,7 @@
 // Backs companies up from the command line, for scheduled jobs: the same verified backup
 // and rotation as the program's own, into the folder of Ayarlar/Yedek.ini or another.
 #include "Backup.h"
+#include "Clock.h"
 #include "Error.h"
 #include "Fb.h"
 #include "Settings.h"
@@ -128,8 +129,7 @@ int main(int argc, char **argv) {
             backup::writeFailure(
                 dir,
                 QStringLiteral("%1, %2: %3")
-                    .arg(c.code, QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")),
-                         e.message()));
+                    .arg(c.code, clock::now().toString(QStringLiteral("dd.MM.yyyy HH:mm")), e.message()));
             status = 1;
         }
     }

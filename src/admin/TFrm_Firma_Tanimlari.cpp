@@ -1,6 +1,7 @@
 #include "TFrm_Firma_Tanimlari.h"
 
 #include "AppContext.h"
+#include "Clock.h"
 #include "CompanyDatabase.h"
 #include "DataGrid.h"
 #include "Dataset.h"
@@ -24,7 +25,7 @@ const QString kDataYol = QStringLiteral("DATA_YOL");
 TFrm_Firma_Tanimlari::TFrm_Firma_Tanimlari(AppContext &context, QWidget *parent)
     : RegistryWindow(context, context.firma->Tbl_Firma_Tanim, context.firma->Ds_Firma_Tanim,
                      QStringLiteral("Firma Listesi"), QStringLiteral("Firma Tanımları"), parent),
-      clock_([] { return QDateTime::currentDateTime(); }) {
+      clock_([] { return clock::now(); }) {
     setObjectName(QStringLiteral("TFrm_Firma_Tanimlari"));
     setWindowTitle(QStringLiteral("Firma Bilgisi"));
     // Read every time the window opens: the file may have been changed meanwhile.

@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "Backup.h"
+#include "Clock.h"
 #include "Error.h"
 #include "MessageBox.h"
 #include "ProgressTask.h"
@@ -15,7 +16,7 @@ void backupAtEnd(AppContext &context, const QString &dataYol, const QString &cod
         return;
     const backup::Policy policy = backup::readPolicy(context.programDir);
     const QString folder = backup::folderOf(context.programDir, policy);
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = clock::now();
     if (!backup::isDue(folder, code, policy, now))
         return;
     try {

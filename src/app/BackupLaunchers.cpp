@@ -1,6 +1,7 @@
 #include "AppContext.h"
 #include "Backup.h"
 #include "BackupWindows.h"
+#include "Clock.h"
 #include "CompanyDatabase.h"
 #include "Dataset.h"
 #include "Error.h"
@@ -75,7 +76,7 @@ void restoreAsNew(TFRMANAFORM &main, const QString &file, const QString &code) {
         return;
     }
     // Named as a company made from the template is: by the time of day.
-    const QString base = companydb::baseName(QDateTime::currentDateTime());
+    const QString base = companydb::baseName(clock::now());
     QString dataYol;
     for (int i = 1; dataYol.isEmpty(); ++i) {
         const QString name = i == 1 ? base : base + u'_' + QString::number(i);

@@ -4,6 +4,7 @@
 #include "Artwork.h"
 #include "AutoBackup.h"
 #include "CapsLock.h"
+#include "Clock.h"
 #include "DataGrid.h"
 #include "Dataset.h"
 #include "DateEdit.h"
@@ -532,7 +533,7 @@ std::pair<QDate, QDate> TFRMANAFORM::monthRange(const QDate &day) {
 }
 
 void TFRMANAFORM::FormShow() {
-    const auto [first, last] = monthRange(QDate::currentDate());
+    const auto [first, last] = monthRange(clock::today());
     Tarih1->setDate(first);
     Tarih2->setDate(last);
     state_.allLocations = TreeMevki->isAllNodeCurrent();

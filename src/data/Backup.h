@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Clock.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -77,7 +79,7 @@ using Progress = std::function<void(const QString &)>;
 // and lactora::Error says what happened in Turkish; the database is only read.
 QString make(const DatabaseSettings &settings, const QString &dataYol, const QString &company,
              const QString &folder, const Progress &progress, const QString &label = {},
-             const QDateTime &when = QDateTime::currentDateTime());
+             const QDateTime &when = clock::now());
 // Restores the backup into a scratch database beside the company databases, validates it
 // and removes it. Throws lactora::Error when the backup does not restore or validate.
 void verify(const DatabaseSettings &settings, const QString &backupFile, const Progress &progress);

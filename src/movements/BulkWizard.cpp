@@ -1,5 +1,6 @@
 #include "BulkWizard.h"
 
+#include "Clock.h"
 #include "Decimal.h"
 
 #include "AppContext.h"
@@ -255,8 +256,8 @@ void BulkWizard::showEvent(QShowEvent *event) {
         }
     });
     showSelectionPage();
-    date_->setDate(QDate::currentDate());
-    const QTime now = QTime::currentTime();
+    date_->setDate(clock::today());
+    const QTime now = clock::time();
     // To the second: the batch query finds the batch by its time written as text.
     time_->setTime(QTime(now.hour(), now.minute(), now.second()));
 }
@@ -289,6 +290,12 @@ void BulkWizard::btnIleriClick() {
 }
 
 void BulkWizard::generate() {
+    if (const QString error = date_->inputError(); !error.isEmpty()) {
+        // "29.02.2027" and the like: said, not silently ignored.
+        MessageBox::warning(this, error);
+        date_->lineEdit()->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     if (date_->isEmpty() || !date_->date().isValid() || !time_->time().isValid())
         return;
     const QDate day = date_->date();

@@ -1,6 +1,7 @@
 #include "MovementCommands.h"
 
 #include "AppContext.h"
+#include "Clock.h"
 #include "Conventions.h"
 #include "Dataset.h"
 #include "MessageBox.h"
@@ -100,7 +101,7 @@ bool startMovement(AppContext &context, Kind kind, const QVariant &account) {
     entry.close();
     entry.setSql(entrySql(purchaseSide, false));
     entry.openEmpty();
-    conventions::startRow(entry, {{QStringLiteral("TARIH"), QDate::currentDate()},
+    conventions::startRow(entry, {{QStringLiteral("TARIH"), clock::today()},
                                   {QStringLiteral("CARI_KART_ID"), account},
                                   {QStringLiteral("ISLEM"), islemOf(kind)}});
     if (kind == Kind::Purchase || kind == Kind::Sale) {

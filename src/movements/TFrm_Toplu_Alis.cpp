@@ -1,6 +1,7 @@
 #include "TFrm_Toplu_Alis.h"
 
 #include "AppContext.h"
+#include "Clock.h"
 #include "Conventions.h"
 #include "DataGrid.h"
 #include "Dataset.h"
@@ -211,7 +212,7 @@ void TFrm_Toplu_Alis::generateRow(const QVariant &account, const QDate &date) {
 }
 
 void TFrm_Toplu_Alis::addRowByHand() {
-    conventions::startRow(batch(), {{QStringLiteral("TARIH"), QDate::currentDate()}});
+    conventions::startRow(batch(), {{QStringLiteral("TARIH"), clock::today()}});
     handRows_.insert(batch().value(QStringLiteral("ID")).toInt());
 }
 

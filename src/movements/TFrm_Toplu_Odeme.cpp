@@ -1,6 +1,7 @@
 #include "TFrm_Toplu_Odeme.h"
 
 #include "AppContext.h"
+#include "Clock.h"
 #include "Conventions.h"
 #include "DataGrid.h"
 #include "Dataset.h"
@@ -93,8 +94,8 @@ void TFrm_Toplu_Odeme::generateRow(const QVariant &account, const QDate &date) {
 }
 
 void TFrm_Toplu_Odeme::addRowByHand() {
-    const QTime now = QTime::currentTime();
-    conventions::startRow(batch(), {{QStringLiteral("TARIH"), QDate::currentDate()},
+    const QTime now = clock::time();
+    conventions::startRow(batch(), {{QStringLiteral("TARIH"), clock::today()},
                                     {QStringLiteral("SAAT"), QTime(now.hour(), now.minute(), now.second())},
                                     {QStringLiteral("ISLEM"), 2}});
 }

@@ -1,10 +1,12 @@
 #include "TFrm_DataModule_Rapor.h"
 
 #include "AmountInWords.h"
+#include "Clock.h"
 #include "Dataset.h"
 #include "NumberFormat.h"
 #include "Settings.h"
 #include "TFrm_DataModule.h"
+#include "reportengine/Clock.h"
 #include "reportengine/PagePainter.h"
 
 #include <QDir>
@@ -17,6 +19,8 @@ namespace lactora {
 TFrm_DataModule_Rapor::TFrm_DataModule_Rapor(TFrm_DataModule &dm, const QString &programDir, QObject *parent)
     : QObject(parent), dm_(dm), programDir_(programDir) {
     setObjectName(QStringLiteral("TFrm_DataModule_Rapor"));
+    // [Date] and [Time] print the program's day, not one of their own.
+    rpt::setClock(&clock::now);
     frxReport1.setVariableCallback(
         [this](const QString &name, QVariant &value) { return frxReport1GetValue(name, value); });
 }

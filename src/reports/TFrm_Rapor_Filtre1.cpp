@@ -1,6 +1,7 @@
 #include "TFrm_Rapor_Filtre1.h"
 
 #include "AppContext.h"
+#include "Clock.h"
 #include "Dataset.h"
 #include "PropertyGrid.h"
 #include "SummaryReports.h"
@@ -33,7 +34,7 @@ TFrm_Rapor_Filtre1::TFrm_Rapor_Filtre1(AppContext &context, summary::MonthlyKind
     dm.Tbl_Stok_lkp->open();
     dm.Tbl_Stok_lkp->fetchAll();
 
-    const QDate today = QDate::currentDate();
+    const QDate today = clock::today();
     QVector<QVector<QVariant>> months, years;
     for (int m = 1; m <= 12; ++m)
         months.append({m, QString::fromUtf8(kMonths[m - 1])});

@@ -1,5 +1,6 @@
 #include "DateEdit.h"
 
+#include "Clock.h"
 #include "DropDownParts.h"
 
 #include <QCalendarWidget>
@@ -51,6 +52,13 @@ QDate DateEdit::date() const {
     return QDate::fromString(line_->text(), kFormat);
 }
 
+QString DateEdit::inputError() const {
+    if (isEmpty() || date().isValid())
+        return {};
+    return QStringLiteral("\"%1\" geçerli bir tarih değil. Tarihi gün.ay.yıl olarak yazınız (örnek: %2).")
+        .arg(line_->text(), clock::today().toString(QStringLiteral("dd.MM.yyyy")));
+}
+
 bool DateEdit::isEmpty() const {
     QString digits = line_->text();
     digits.remove(u'.');
@@ -73,7 +81,7 @@ void DateEdit::setAlignment(Qt::Alignment alignment) {
 void DateEdit::showPopup() {
     if (line_->isReadOnly())
         return;
-    calendar_->setSelectedDate(date().isValid() ? date() : QDate::currentDate());
+    calendar_->setSelectedDate(date().isValid() ? date() : clock::today());
     popup_->adjustSize();
     popup_->move(mapToGlobal(QPoint(0, height())));
     popup_->show();

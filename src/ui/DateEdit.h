@@ -24,6 +24,9 @@ public:
     bool isEmpty() const;
     // Empty, or a complete valid date.
     bool hasValidInput() const;
+    // Why the typed text is no date ("31.02.2027"), in Turkish; empty when it is one or
+    // the field is empty.
+    QString inputError() const;
 
     void setDeleteClears(bool on) { deleteClears_ = on; }
     bool deleteClears() const { return deleteClears_; }

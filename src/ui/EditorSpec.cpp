@@ -245,11 +245,7 @@ void EditorSpec::setEditorValue(QWidget *editor, const QVariant &value) const {
 QString EditorSpec::inputError(QWidget *editor, int scale) const {
     switch (kind) {
     case EditorKind::Date: {
-        auto *e = static_cast<DateEdit *>(editor);
-        if (e->isEmpty() || e->date().isValid())
-            return {};
-        return QStringLiteral("\"%1\" geçerli bir tarih değil. Tarihi gün.ay.yıl olarak yazınız (örnek: %2).")
-            .arg(e->lineEdit()->text(), QDate::currentDate().toString(kDate));
+        return static_cast<DateEdit *>(editor)->inputError();
     }
     case EditorKind::Time: {
         const QString text = static_cast<QLineEdit *>(editor)->text();

@@ -1,4 +1,5 @@
 // The definitions window: rates, decimals re-applied on "Tamam", default products.
+#include "Clock.h"
 #include "DataGrid.h"
 #include "Dataset.h"
 #include "LookupComboBox.h"
@@ -245,8 +246,10 @@ private slots:
         openCompany(true);
         inst->company("insert into MEVKI (PR_ID, PR_PARENT, PR_NAME) values (1, -1, 'Köy')");
         inst->company("insert into CARI_KART (ID, CARI_GRUP_ID, UNVANI) values (1, 1, 'A')");
+        // Dated by the program's day: the main window below lists the month of that day.
         inst->company("insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID, MIKTAR, TUTAR) values (1, 2, "
-                      "current_date, 1, 12.5, 1)");
+                      ":T, 1, 12.5, 1)",
+                      {{"T", clock::today()}});
         TFRMANAFORM main(inst->context());
         main.setAttribute(Qt::WA_DeleteOnClose, false);
         main.show();

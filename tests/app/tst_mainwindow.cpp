@@ -1,4 +1,5 @@
 // The main window on a small company: navigation, the date range, the lists and exit.
+#include "Clock.h"
 #include "DataGrid.h"
 #include "Dataset.h"
 #include "DateEdit.h"
@@ -73,6 +74,8 @@ private slots:
                         .arg(table, values));
         }
         inst->openAll();
+        // Started on the first morning of March 2024: the month holds only that day so far.
+        clock::setNow(QDateTime(QDate(2024, 3, 1), QTime(8, 30)));
         main = new TFRMANAFORM(inst->context());
         main->show();
         QVERIFY(QTest::qWaitForWindowExposed(main));
@@ -82,9 +85,12 @@ private slots:
         QCOMPARE(inst->dm().Tbl_Mevki_Liste->value("PR_ID").toInt(), 1);
         QCOMPARE(inst->dm().Tbl_Cari_Liste->value("ID").toInt(), 10);
         QCOMPARE(main->accountTitle()->text(), QString("ALİ KAYA"));
-        const auto [first, last] = TFRMANAFORM::monthRange(QDate::currentDate());
-        QCOMPARE(main->tarih1()->date(), first);
-        QCOMPARE(main->tarih2()->date(), last);
+        QCOMPARE(main->tarih1()->date(), QDate(2024, 3, 1));
+        QCOMPARE(main->tarih2()->date(), QDate(2024, 3, 31));
+        // The whole month is listed, not only the days that have passed.
+        QTRY_COMPARE(main->alisGrid()->visibleRowCount(), 3);
+        QCOMPARE(main->alisGrid()->cellText(2, "GUN"), QString("31"));
+        QCOMPARE(main->statusPeriod()->text(), QString("Dönem : 01.03.2024 - 31.03.2024"));
         QCOMPARE(inst->dm().Tbl_Alis_Liste->sqlText(), TFRMANAFORM::alisRangeSql().join('\n'));
         QCOMPARE(inst->dm().Tbl_Satis_Liste->sqlText(), TFRMANAFORM::satisRangeSql().join('\n'));
         QCOMPARE(main->tarih1()->date().day(), 1);
@@ -97,6 +103,9 @@ private slots:
         QTest::newRow("leap February") << QDate(2024, 2, 10) << QDate(2024, 2, 1) << QDate(2024, 2, 29);
         QTest::newRow("common February") << QDate(2025, 2, 28) << QDate(2025, 2, 1) << QDate(2025, 2, 28);
         QTest::newRow("December") << QDate(2026, 12, 31) << QDate(2026, 12, 1) << QDate(2026, 12, 31);
+        QTest::newRow("new year's day") << QDate(2027, 1, 1) << QDate(2027, 1, 1) << QDate(2027, 1, 31);
+        QTest::newRow("end of a 30-day month")
+            << QDate(2027, 4, 30) << QDate(2027, 4, 1) << QDate(2027, 4, 30);
     }
     void monthRanges() {
         QFETCH(QDate, day);

@@ -137,6 +137,16 @@ private slots:
             << QStringList{"2026-03-10 18:00", "2026-02-10 18:00", "2026-01-31 18:00", "2026-01-10 18:00",
                            "2025-12-10 18:00"}
             << 1 << 1 << 2 << QStringList{"2026-01-31 18:00", "2026-01-10 18:00", "2025-12-10 18:00"};
+        // 31 December 2026 and 2 January 2027 are both in week 53 of 2026.
+        QTest::newRow("a week across the new year")
+            << QStringList{"2027-01-02 18:00", "2026-12-31 23:59", "2026-12-27 18:00", "2026-12-20 18:00"}
+            << 1 << 2 << 0 << QStringList{"2026-12-31 23:59", "2026-12-20 18:00"};
+        QTest::newRow("months across the new year")
+            << QStringList{"2027-01-05 09:00", "2026-12-31 23:59", "2026-12-01 00:00", "2026-11-30 18:00"}
+            << 1 << 0 << 2 << QStringList{"2026-12-01 00:00", "2026-11-30 18:00"};
+        QTest::newRow("the leap day is a day of its own")
+            << QStringList{"2028-03-01 09:00", "2028-02-29 18:00", "2028-02-28 18:00", "2028-02-27 18:00"}
+            << 3 << 0 << 0 << QStringList{"2028-02-27 18:00"};
         QTest::newRow("the newest stays whatever the counts")
             << QStringList{"2026-03-10 18:00", "2026-03-09 18:00"} << 0 << 0 << 0
             << QStringList{"2026-03-09 18:00"};
@@ -173,6 +183,13 @@ private slots:
         QVERIFY(backup::isDue(folder.path(), "BASKA", p, now));
         p.periodDays = 0;
         QVERIFY(!backup::isDue(folder.path(), "BASKA", p, now));
+        // A day's period is counted in hours: the last backup of the old year's last evening
+        // is due again on the new year's next evening, not just after midnight.
+        p.periodDays = 1;
+        const QDateTime lastEvening(QDate(2026, 12, 31), QTime(18, 0));
+        touch(QDir(folder.path()).filePath(backup::fileName("YIL", lastEvening)));
+        QVERIFY(!backup::isDue(folder.path(), "YIL", p, lastEvening.addSecs(6 * 3600 + 60)));
+        QVERIFY(backup::isDue(folder.path(), "YIL", p, lastEvening.addDays(1)));
     }
 
     void policyInTheSettingsFile() {
@@ -291,7 +308,8 @@ private slots:
         QFile in(good);
         QVERIFY(in.open(QIODevice::ReadOnly));
         const QString bad =
-            QDir(folder.path()).filePath(backup::fileName("BOZUK", QDateTime::currentDateTime()));
+            QDir(folder.path())
+                .filePath(backup::fileName("BOZUK", QDateTime(QDate(2026, 3, 1), QTime(9, 0))));
         touch(bad, in.read(in.size() / 2));
 
         QVERIFY_THROWS_EXCEPTION(Error, backup::verify(db(), bad, {}));

@@ -1,6 +1,7 @@
 #include "ProgramDriver.h"
 
 #include "AppContext.h"
+#include "Clock.h"
 #include "DataGrid.h"
 #include "Dataset.h"
 #include "Fb.h"
@@ -85,6 +86,9 @@ void pressKey(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 ProgramDriver::ProgramDriver() {
+    // The machine's day, at noon: a run never crosses midnight between the demo, the
+    // windows and the checks. The calendar's runs move the machine's day itself.
+    clock::setNow(QDateTime(QDate::currentDate(), QTime(12, 0)));
     InstallOptions o;
     o.programDir = programDir();
     o.dbDir = dataDir();

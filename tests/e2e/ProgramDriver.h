@@ -31,6 +31,7 @@ inline const QString kSatisPanel = QStringLiteral("SATIŞ-ÖDEME");
 class ProgramDriver {
 public:
     // A demo installation (company "DEMO", user "DEMO", password "demo") in a fresh folder.
+    // The program's clock shows the machine's day at noon from here on.
     ProgramDriver();
     ~ProgramDriver();
 

@@ -2,6 +2,7 @@
 // window's "Ekle" menus, quantities and amounts typed into the grid with the keyboard, and
 // the rows read back from the database through a connection of their own.
 #include "AppContext.h"
+#include "Clock.h"
 #include "DataGrid.h"
 #include "DateEdit.h"
 #include "MessageBox.h"
@@ -98,6 +99,8 @@ class TestEndToEndBulk : public QObject {
             .toInt();
     }
     QVariant scalar(const QString &sql) { return driver->companyScalar(sql); }
+    // The program's day, as an SQL date: batches are dated by it, not by the database's clock.
+    static QString today() { return QStringLiteral("date '%1'").arg(clock::today().toString(Qt::ISODate)); }
     // What "the next unrelated Tamam" or the end of the program would make permanent.
     void commitWhatIsPending() { main->context().dm->Transaction1.commitRetaining(); }
 
@@ -207,8 +210,9 @@ private slots:
         const QString order = "select list(CARI_KART_ID, ',') from (select CARI_KART_ID from ALIS where " +
                               kOurs + " order by ID)";
         QCOMPARE(scalar(order).toString(), QString("9102,9103,9101"));
-        QCOMPARE(ours("ALIS", "ISLEM = 1 and STOK_KART_ID = 9201 and TARIH = current_date and SAAT is null"),
-                 3);
+        QCOMPARE(
+            ours("ALIS", "ISLEM = 1 and STOK_KART_ID = 9201 and TARIH = " + today() + " and SAAT is null"),
+            3);
         QCOMPARE(ours("ALIS", "CARI_KART_ID = 9102 and MIKTAR = 125.5 and TUTAR = 1255"), 1);
         QCOMPARE(ours("ALIS", "CARI_KART_ID = 9103 and MIKTAR = 90 and TUTAR = 900"), 1);
         QCOMPARE(ours("ALIS", "CARI_KART_ID = 9101 and MIKTAR = 1000"), 1);
@@ -230,9 +234,10 @@ private slots:
             driver->companyExec(
                 QStringLiteral("insert into ALIS (ID, ISLEM, STOK_KART_ID, MIKTAR, CARI_KART_ID, "
                                "TARIH) values (gen_id(GEN_ALIS_ID, 1), %1, 9102, "
-                               "dateadd(-%2 day to current_date))")
+                               "dateadd(-%2 day to %3))")
                     .arg(values)
-                    .arg(day > 1 ? day-- : day));
+                    .arg(day > 1 ? day-- : day)
+                    .arg(today()));
         }
         QStringList previous;
         QList<bool> marked;
@@ -311,6 +316,46 @@ private slots:
             click(w->cancelButton());
         });
         QCOMPARE(ours("ALIS"), 0);
+    }
+
+    // The batch's date typed into its field: the 29th of February of a leap year dates every
+    // purchase of the batch; of a common year it is no date, and the wizard says so.
+    void leapDayTypedAsTheBatchDate() {
+        const auto typeDate = [](BulkWizard *w, const QString &digits) {
+            QLineEdit *line = w->dateEdit()->lineEdit();
+            QTest::mouseClick(line, Qt::LeftButton);
+            test::pressKey(Qt::Key_Home);
+            test::typeKeys(digits);
+        };
+        QStringList refused;
+        bool stayed = false;
+        open(kAlisPanel, "Toplu Alış", [&](QDialog *d) {
+            auto *w = qobject_cast<TFrm_Toplu_Alis *>(d);
+            QVERIFY(w);
+            typeDate(w, "29022027");
+            QVERIFY(clickRow(w->locationList(), "PR_NAME", kVillage));
+            QVERIFY(clickRow(w->productList(), "STOK_ADI", kProduct));
+            MessageBox::clearShown();
+            click(w->nextButton());
+            refused = test::shownTexts();
+            stayed = !w->onBatchPage();
+            typeDate(w, "29022028");
+            click(w->nextButton());
+            QVERIFY(w->onBatchPage());
+            test::typeKeys("42");
+            test::pressKey(Qt::Key_Return);
+            // The producers without a quantity delivered nothing that day.
+            test::answerBoxes(QMessageBox::Yes);
+            click(w->nextButton());
+            QVERIFY(!w->isVisible());
+        });
+        QCOMPARE(refused, QStringList{"\"29.02.2027\" geçerli bir tarih değil. Tarihi gün.ay.yıl olarak "
+                                      "yazınız (örnek: " +
+                                      clock::today().toString("dd.MM.yyyy") + ")."});
+        QVERIFY(stayed);
+        QCOMPARE(ours("ALIS"), 1);
+        QCOMPARE(ours("ALIS", "TARIH = date '2028-02-29' and GUN = 29 and AY = 2 and YIL = 2028 and MIKTAR = 42"),
+                 1);
     }
 
     // The receipt lists the batch as the grid shows it, before anything is committed;
@@ -532,9 +577,9 @@ private slots:
             QVERIFY(!w->isVisible());
         });
         QCOMPARE(ours("ALIS"), 1);
-        QCOMPARE(ours("ALIS",
-                      "CARI_KART_ID = 9103 and TARIH = current_date and ISLEM = 1 and STOK_KART_ID = 9201 "
-                      "and MIKTAR = 7 and TUTAR = 70"),
+        QCOMPARE(ours("ALIS", "CARI_KART_ID = 9103 and TARIH = " + today() +
+                                  " and ISLEM = 1 and STOK_KART_ID = 9201 "
+                                  "and MIKTAR = 7 and TUTAR = 70"),
                  1);
     }
 
@@ -595,9 +640,8 @@ private slots:
         QVERIFY(batchTime.isValid());
         QCOMPARE(ours("SATIS"), 3);
         QCOMPARE(
-            ours("SATIS", QStringLiteral("ISLEM = 2 and STOK_KART_ID is null and TARIH = current_date and "
-                                         "SAAT = '%1'")
-                              .arg(batchTime.toString("HH:mm:ss"))),
+            ours("SATIS", QStringLiteral("ISLEM = 2 and STOK_KART_ID is null and TARIH = %1 and SAAT = '%2'")
+                              .arg(today(), batchTime.toString("HH:mm:ss"))),
             3);
         QCOMPARE(scalar("select sum(TUTAR) from SATIS where " + kOurs).toString(), QString("1760.25"));
         // The grid listed them by ID, which is the order the amounts were typed in.

@@ -154,6 +154,9 @@ private slots:
         for (const test::XlsxCell &c : book.cells) {
             closingAsNumber = closingAsNumber || (c.type == "n" && qAbs(c.number() - closing) < 0.005 &&
                                                   c.numberFormat == "#,##0.00");
+            // A printed date is a date in the sheet, never a text (nor one broken over two lines).
+            QVERIFY2(!(c.isText() && QRegularExpression("^\\d{2}\\.\\d{2}\\.\\d").match(c.value).hasMatch()),
+                     qPrintable(c.value));
             dateAsDate = dateAsDate || (c.numberFormat == "dd.mm.yyyy" &&
                                         int(c.number()) == QDate(1899, 12, 30).daysTo(t1));
         }

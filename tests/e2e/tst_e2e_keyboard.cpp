@@ -1,6 +1,7 @@
 // A clerk's day on the main window with the keyboard alone: finding a producer, adding a
 // purchase and opening it again, and the window starting where the last run left it.
 #include "AppContext.h"
+#include "Clock.h"
 #include "DataGrid.h"
 #include "Dataset.h"
 #include "DateEdit.h"
@@ -227,7 +228,7 @@ private slots:
             pressKey(key);
             QTRY_COMPARE(test::shownTexts(), QStringList{"Kayıt bulunumadı !"});
         }
-        const auto [first, last] = TFRMANAFORM::monthRange(QDate::currentDate());
+        const auto [first, last] = TFRMANAFORM::monthRange(clock::today());
         main->tarih1()->setDate(first);
         main->tarih2()->setDate(last);
         pressKey(Qt::Key_F5);

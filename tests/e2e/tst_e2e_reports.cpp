@@ -2,6 +2,7 @@
 // each reached through the menu, its filter typed in, and the numbers of the filled
 // report checked against sums the test computes from the database on its own.
 #include "AppContext.h"
+#include "Clock.h"
 #include "DateEdit.h"
 #include "MonthlyReference.h"
 #include "ProgramDriver.h"
@@ -259,7 +260,7 @@ private slots:
         QTest::addColumn<QString>("accounts"); // which CARI_KART rows are listed
         QTest::addColumn<QStringList>("sums"); // sums over them, with {period}
         QTest::addColumn<bool>("money");
-        const QDate today = QDate::currentDate();
+        const QDate today = clock::today();
         const QDate from = today.addMonths(-1).addDays(-3), to = today.addDays(-2);
         const QString all = "1 = 1";
         const QString point =
@@ -376,7 +377,7 @@ private slots:
         QFETCH(int, monthsBack);
         QFETCH(QString, product);
         QFETCH(QString, source);
-        const QDate month = QDate::currentDate().addMonths(-monthsBack);
+        const QDate month = clock::today().addMonths(-monthsBack);
         Typed typed;
         const bool byProduct = item == "Aylık Alış Toplam : Ürünlere Göre";
         // The month typed only when it is not the one the window starts with; the year
@@ -413,7 +414,7 @@ private slots:
     void monthlyGridEqualsTheDayColumnsOnTheDemo() {
         TFrm_DataModule &dm = *main->context().dm;
         for (int back = 0; back <= 5; ++back) {
-            const QDate m = QDate::currentDate().addMonths(-back);
+            const QDate m = clock::today().addMonths(-back);
             for (int kind = 1; kind <= 3; ++kind)
                 test::compareMonthlyGrid(dm, summary::MonthlyKind(kind), {m.month(), m.year(), {}, {}});
         }

@@ -1,6 +1,7 @@
 // The four entry windows reached from the main window's movement panels, typed into
 // through the keyboard, against a real company database.
 #include "AppContext.h"
+#include "Clock.h"
 #include "Dataset.h"
 #include "DateEdit.h"
 #include "EntryWindow.h"
@@ -149,6 +150,8 @@ class TestEntryWindows : public QObject {
 
 private slots:
     void initTestCase() {
+        // Today at noon, so that no test crosses midnight unless it says so.
+        clock::setNow(QDateTime(kToday, QTime(12, 0)));
         MessageBox::setTestHandler([](const MessageBox::Shown &) { return QMessageBox::Ok; });
         inst = std::make_unique<test::TestInstallation>();
         inst->company("insert into MEVKI (PR_ID, PR_PARENT, PR_NAME) values (1, -1, 'Yeniköy')");
@@ -805,6 +808,45 @@ private slots:
         main->runAction("BtnToplamlar");
         QCOMPARE(overall, QString("250,00 "));
         QCOMPARE(period, QString("300,00 "));
+    }
+
+    // A purchase started a second before midnight and confirmed after it keeps the day it
+    // was started on, in the purchases and in the daily totals; the next one starts on the
+    // new day.
+    void purchaseConfirmedAfterMidnightKeepsItsDay() {
+        const QDate lastDay(2026, 12, 31), newYear(2027, 1, 1);
+        clock::setNow(QDateTime(lastDay, QTime(23, 59, 59)));
+        QString startedOn, nextStartsOn;
+        QVariant id;
+        run("Tekli Alış", [&](EntryWindow *w) {
+            startedOn = shown(w, "TARIH");
+            id = dm().Tbl_Alis->value("ID");
+            walkTo(w, "Miktar");
+            typeInto("40");
+            clock::setNow(QDateTime(newYear, QTime(0, 0, 5)));
+            w->okButton()->click();
+        });
+        run("Tekli Alış", [&](EntryWindow *w) {
+            nextStartsOn = shown(w, "TARIH");
+            w->cancelButton()->click();
+        });
+        clock::setNow(QDateTime(kToday, QTime(12, 0)));
+        QCOMPARE(startedOn, QString("31.12.2026"));
+        QCOMPARE(nextStartsOn, QString("01.01.2027"));
+        QCOMPARE(
+            inst->companyScalar(QString("select TARIH from ALIS where ID = %1").arg(id.toInt())).toDate(),
+            lastDay);
+        const auto dayTotal = [&](const QDate &d) {
+            return inst
+                ->companyScalar(
+                    QString("select coalesce(sum(MIKTAR), 0) from (select MIKTAR from ALIS_GUNLUK "
+                            "where TARIH = %1 union all select MIKTAR from ALIS_GUNLUK_FARK "
+                            "where TARIH = %1)")
+                        .arg(sqlDate(d)))
+                .toDouble();
+        };
+        QCOMPARE(dayTotal(lastDay), 40.0);
+        QCOMPARE(dayTotal(newYear), 0.0);
     }
 
     void cleanupTestCase() {

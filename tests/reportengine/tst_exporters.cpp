@@ -12,6 +12,145 @@ QByteArray readAll(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+// A table as an export shows it: the rows top to bottom, each row's cells by column.
+using Table = QList<QStringList>;
+
+// Text placed on a line (in characters) or on a page (in pixels).
+struct Placed {
+    double start, end;
+    QString text;
+};
+using PlacedRows = QList<QList<Placed>>;
+
+// A number as the report prints it with "#,##0.00".
+QString printed(double v) {
+    return QLocale(QLocale::Turkish).toString(v, 'f', 2);
+}
+
+// Rows of placed text as columns: a text belongs to the column whose header it lines up with
+// (left-aligned columns by their start, right-aligned ones by their end); a text that lines up
+// with no header goes past the last column, where no cell is expected. A text as wide as the
+// table lines up with both ends: it is the first column's.
+Table columnsByHeader(const PlacedRows &rows, const QStringList &header, const QList<bool> &rightAligned) {
+    QList<double> anchors;
+    for (const QList<Placed> &row : rows)
+        if (!row.isEmpty() && row.first().text == header.first()) {
+            for (const Placed &p : row)
+                anchors << (rightAligned.value(int(anchors.size())) ? p.end : p.start);
+            break;
+        }
+    Table table;
+    for (const QList<Placed> &row : rows) {
+        QStringList cells;
+        for (const Placed &p : row) {
+            int col = int(header.size()) + int(cells.size());
+            for (int k = int(anchors.size()) - 1; k >= 0; --k)
+                if (std::abs((rightAligned[k] ? p.end : p.start) - anchors[k]) < 0.5)
+                    col = k;
+            while (cells.size() <= col)
+                cells << QString();
+            cells[col] = p.text;
+        }
+        table << cells;
+    }
+    return table;
+}
+
+Table csvTable(const QString &path) {
+    Table table;
+    for (const QString &line : QString::fromUtf8(readAll(path)).split("\r\n", Qt::SkipEmptyParts))
+        table << line.split(';');
+    return table;
+}
+
+// Words separated by single blanks make one text; wider gaps separate the texts of a line.
+PlacedRows textRows(const QString &path) {
+    static const QRegularExpression text("\\S+(?: \\S+)*");
+    PlacedRows rows;
+    for (const QString &line : QString::fromUtf8(readAll(path)).split('\n')) {
+        QList<Placed> row;
+        for (auto it = text.globalMatch(line); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            row << Placed{double(m.capturedStart()), double(m.capturedEnd()), m.captured()};
+        }
+        rows << row;
+    }
+    return rows;
+}
+
+// The text boxes of the page (lines and shapes have no font), grouped into rows by their tops.
+PlacedRows htmlRows(const QString &path) {
+    static const QRegularExpression box("<div class=\"t\" style=\"left:([\\d.]+)px;top:([\\d.]+)px;"
+                                        "width:([\\d.]+)px;[^\"]*font-family[^\"]*\">([^<]*)</div>");
+    QMap<double, QList<Placed>> byTop;
+    for (auto it = box.globalMatch(QString::fromUtf8(readAll(path))); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        QString t = m.captured(4);
+        t.replace("&quot;", "\"").replace("&lt;", "<").replace("&gt;", ">").replace("&amp;", "&");
+        const double left = m.captured(1).toDouble();
+        byTop[m.captured(2).toDouble()] << Placed{left, left + m.captured(3).toDouble(), t};
+    }
+    PlacedRows rows;
+    for (QList<Placed> row : byTop) {
+        std::sort(row.begin(), row.end(), [](const Placed &a, const Placed &b) { return a.start < b.start; });
+        rows << row;
+    }
+    return rows;
+}
+
+Table excelXmlTable(const QString &path) {
+    const QString ss = "urn:schemas-microsoft-com:office:spreadsheet";
+    Table table;
+    QXmlStreamReader x(readAll(path));
+    int col = -1;
+    while (!x.atEnd()) {
+        if (x.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (x.name() == QLatin1String("Row") && x.namespaceUri() == ss) {
+            table << QStringList();
+            col = -1;
+        } else if (x.name() == QLatin1String("Cell")) {
+            const auto index = x.attributes().value(ss, "Index");
+            col = index.isEmpty() ? col + 1 : index.toInt() - 1;
+        } else if (x.name() == QLatin1String("Data") && !table.isEmpty()) {
+            const bool number = x.attributes().value(ss, "Type") == QLatin1String("Number");
+            const QString v = x.readElementText();
+            QStringList &cells = table.last();
+            while (cells.size() <= col)
+                cells << QString();
+            cells[col] = number ? printed(v.toDouble()) : v;
+        }
+    }
+    return table;
+}
+
+// The sheet's rows; every printed sum must also add up the cells its formula names.
+Table xlsxTable(const QString &path) {
+    const lactora::test::XlsxBook book = lactora::test::readXlsx(path);
+    static const QRegularExpression ref("^([A-Z])(\\d+)$");
+    Table table(book.lastRow);
+    for (auto it = book.cells.cbegin(); it != book.cells.cend(); ++it) {
+        const QRegularExpressionMatch m = ref.match(it.key());
+        if (!m.hasMatch())
+            return {};
+        const lactora::test::XlsxCell &c = it.value();
+        if (!c.formula.isEmpty() && lactora::test::evaluateSum(book, c.formula) != c.number())
+            return {{QString("%1: %2 does not add up to %3").arg(it.key(), c.formula, c.value)}};
+        QStringList &cells = table[m.captured(2).toInt() - 1];
+        const int col = m.captured(1).at(0).unicode() - 'A';
+        while (cells.size() <= col)
+            cells << QString();
+        cells[col] = c.isText() || c.value.isEmpty() ? c.value : printed(c.number());
+    }
+    return table;
+}
+
+QStringList withoutTrailingEmpties(QStringList cells) {
+    while (!cells.isEmpty() && cells.last().isEmpty())
+        cells.removeLast();
+    return cells;
+}
 } // namespace
 
 class ExportersTest : public QObject {
@@ -25,6 +164,8 @@ private slots:
     void xlsxDatesAndFormats_data();
     void xlsxDatesAndFormats();
     void xlsxSumsBecomeFormulas();
+    void emptyCellsKeepTheirColumns_data();
+    void emptyCellsKeepTheirColumns();
     void textKeepsColumnsAndPages();
     void htmlAndRtf();
     void picturesOnePerPage_data();
@@ -233,6 +374,118 @@ void ExportersTest::xlsxSumsBecomeFormulas() {
     QVERIFY(book.cells.value("B11").value.isEmpty());
     // The column headers stay in view; the groups scroll.
     QCOMPARE(book.frozenRows, 1);
+}
+
+// A balance list whose rows have empty cells in the first, a middle and the last column: every
+// export keeps each value under its column's header; the group rows keep their figures under the
+// columns they are printed under. "Telefon" has no frame, so its empty cells print nothing at all;
+// the other cells are framed, so an empty one prints its frame.
+void ExportersTest::emptyCellsKeepTheirColumns_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("trailingEmptyFields"); // a row keeps fields up to its last framed cell
+    QTest::newRow("csv") << int(ExportFormat::Csv) << true;
+    QTest::newRow("text") << int(ExportFormat::Text) << false;
+    QTest::newRow("html") << int(ExportFormat::Html) << false;
+    QTest::newRow("excel xml") << int(ExportFormat::Excel) << false;
+    QTest::newRow("xlsx") << int(ExportFormat::Xlsx) << false;
+}
+
+void ExportersTest::emptyCellsKeepTheirColumns() {
+    QFETCH(int, format);
+    QFETCH(bool, trailingEmptyFields);
+    MemoryDataSource rows(
+        {"MEVKI", "UNVANI", "TELEFON", "GSM", "ALIS", "SATIS", "BAKIYE"},
+        {
+            {"Aköy", "ÇETİN KURT", "", "(595)780-2161", money(96878.09), money(31446.25), money(65431.84)},
+            {"Aköy", "", "(312)555-0101", "(532)111-2233", money(10), money(20), money(-10)},
+            {"Beyköy", "AYŞE ŞAHİN", "(312)555-0199", "(533)444-5566", money(100), money(50), QVariant()},
+            {"Beyköy", "ALİ VELİ", "", "", money(5), QVariant(), money(5)},
+        });
+    const QStringList header = {"Hesap Adı", "Telefon", "GSM", "Alış", "Satış", "Bakiye"};
+    const QList<bool> rightAligned = {false, false, false, true, true, true};
+    const Table expected = {
+        header,
+        {"Mevki: Aköy"},
+        {"ÇETİN KURT", "", "(595)780-2161", "96.878,09", "31.446,25", "65.431,84"},
+        {"", "(312)555-0101", "(532)111-2233", "10,00", "20,00", "-10,00"},
+        {"Mevki Toplamı", "", "", "96.888,09", "", "65.421,84"},
+        {"Mevki: Beyköy"},
+        {"AYŞE ŞAHİN", "(312)555-0199", "(533)444-5566", "100,00", "50,00", ""},
+        {"ALİ VELİ", "", "", "5,00", "", "5,00"},
+        {"Mevki Toplamı", "", "", "105,00", "", "5,00"},
+    };
+    const double left[] = {0, 200, 320, 430, 530, 620, 718};
+    const QString framed = "Frame.Typ=\"15\"";
+    const QString figure = framed + " HAlign=\"haRight\" DisplayFormat.Kind=\"fkNumeric\" "
+                                    "DisplayFormat.FormatStr=\"#,##0.00\"";
+    const QStringList fields = {"UNVANI", "TELEFON", "GSM", "ALIS", "SATIS", "BAKIYE"};
+    QString heads, cells;
+    for (int k = 0; k < 6; ++k) {
+        const double width = left[k + 1] - left[k];
+        heads += memoXml("H" + QString::number(k), 0, header[k],
+                         rightAligned[k] ? framed + " HAlign=\"haRight\"" : framed, left[k], width);
+        QString look = rightAligned[k] ? figure : framed;
+        if (fields[k] == "TELEFON")
+            look.clear();
+        cells += memoXml("D" + QString::number(k), 0, QString("[Fr_RU.\"%1\"]").arg(fields[k]), look, left[k],
+                         width);
+    }
+    const QString body =
+        // The date and the page number stand where no column starts, as in the program's lists.
+        band("ReportTitle", "T", 0, 40,
+             memoXml("T1", 0, "Tarih: 15.03.2026", "HAlign=\"haRight\"", 518, 200) +
+                 memoXml("T2", 18, "BAKİYE LİSTESİ", "HAlign=\"haCenter\"", 0, 718)) +
+        band("Header", "H", 50, 18, heads) +
+        band("GroupHeader", "GH", 80, 18, memoXml("G", 0, "Mevki: [Fr_RU.\"MEVKI\"]", {}, 0, 718),
+             "Condition=\"Fr_RU.&quot;MEVKI&quot;\"") +
+        band("MasterData", "MasterData1", 110, 18, cells, "DataSetName=\"Fr_RU\"") +
+        band("GroupFooter", "GF", 140, 18,
+             memoXml("F0", 0, "Mevki Toplamı", framed, 0, 430) +
+                 memoXml("F3", 0, "[SUM(<Fr_RU.\"ALIS\">, MasterData1)]", figure, 430, 100) +
+                 memoXml("F5", 0, "[SUM(<Fr_RU.\"BAKIYE\">, MasterData1)]", figure, 620, 98)) +
+        band("PageFooter", "PF", 200, 18, memoXml("P", 0, "Sayfa [Page#]", "HAlign=\"haRight\"", 518, 200));
+    Report report;
+    QString error;
+    QVERIFY(report.reportTemplate().loadFromData(reportXml(body), &error));
+    report.setDataSource("Fr_RU", &rows);
+    QVERIFY2(report.prepare(&error), qPrintable(error));
+    const QString path = m_dir.filePath("bakiye." + exportSuffix(ExportFormat(format)));
+    QVERIFY2(report.exportTo(ExportFormat(format), path, &error), qPrintable(error));
+
+    Table table;
+    switch (ExportFormat(format)) {
+    case ExportFormat::Csv:
+        table = csvTable(path);
+        break;
+    case ExportFormat::Text:
+        table = columnsByHeader(textRows(path), header, rightAligned);
+        break;
+    case ExportFormat::Html:
+        table = columnsByHeader(htmlRows(path), header, rightAligned);
+        break;
+    case ExportFormat::Excel:
+        table = excelXmlTable(path);
+        break;
+    default:
+        table = xlsxTable(path);
+        break;
+    }
+    qsizetype first = 0;
+    while (first < table.size() && table[first].value(0) != header[0])
+        ++first;
+    QStringList shown;
+    for (const QStringList &row : table)
+        shown << row.join(" | ");
+    QVERIFY2(first < table.size(), qPrintable("no header row:\n" + shown.join('\n')));
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        const QStringList got = table.value(first + i);
+        const QStringList want = expected[i];
+        // Joined, so that a failure shows the whole row.
+        if (trailingEmptyFields)
+            QCOMPARE(got.join(" | "), want.join(" | "));
+        else
+            QCOMPARE(withoutTrailingEmpties(got).join(" | "), withoutTrailingEmpties(want).join(" | "));
+    }
 }
 
 void ExportersTest::excelXmlIsWellFormedWithNumbers() {

@@ -1,6 +1,7 @@
 // Template features of other designers of the same file format: each fixture is a small template whose
 // prepared pages are checked item by item.
 #include "TestSupport.h"
+#include "reportengine/Clock.h"
 #include "reportengine/PagePainter.h"
 #include "reportengine/PreviewDialog.h"
 #include "reportengine/Styles.h"
@@ -133,18 +134,19 @@ void TemplateFeaturesTest::olderMemoTextAndSystemText() {
              "<TfrxSysMemoView Name=\"Sys2\" Top=\"20\" Width=\"300\" Height=\"18\" "
              "Text=\"[SUM(&lt;DS.&quot;T&quot;&gt;,MasterData1)]\"/>"
              "<TfrxSysMemoView Name=\"Sys3\" Top=\"40\" Width=\"300\" Height=\"18\" Text=\"[DATE]\"/>");
+    // [DATE] is the host's day: a leap day given by the host, whatever the machine's.
+    rpt::setClock([] { return QDateTime(QDate(2028, 2, 29), QTime(23, 59, 59)); });
+    const auto restore = qScopeGuard([] { rpt::setClock({}); });
     Run run;
     run.report.setDataSource("DS", &ds);
     prepare(run, reportXml(body));
     QCOMPARE(placed(run.report.prepared(), 0),
-             QStringList({QStringLiteral("Satır 10\nikinci@%1,%2").arg(kLeft).arg(kTop),
-                          QStringLiteral("Satır 5,5\nikinci@%1,%2").arg(kLeft).arg(kTop + 40),
-                          QStringLiteral("Sayfa 1 / 1@%1,%2").arg(kLeft).arg(kTop + 80),
-                          QStringLiteral("15,5@%1,%2").arg(kLeft).arg(kTop + 100),
-                          QStringLiteral("%1@%2,%3")
-                              .arg(QDate::currentDate().toString("dd.MM.yyyy"))
-                              .arg(kLeft)
-                              .arg(kTop + 120)}));
+             QStringList(
+                 {QStringLiteral("Satır 10\nikinci@%1,%2").arg(kLeft).arg(kTop),
+                  QStringLiteral("Satır 5,5\nikinci@%1,%2").arg(kLeft).arg(kTop + 40),
+                  QStringLiteral("Sayfa 1 / 1@%1,%2").arg(kLeft).arg(kTop + 80),
+                  QStringLiteral("15,5@%1,%2").arg(kLeft).arg(kTop + 100),
+                  QStringLiteral("%1@%2,%3").arg(QStringLiteral("29.02.2028")).arg(kLeft).arg(kTop + 120)}));
 }
 
 void TemplateFeaturesTest::childBands() {

@@ -102,6 +102,9 @@ private slots:
         inst->company(s.arg("900004", "1", "2026-05-31", "08:00", b, product, "3", "40", "null"));
         inst->company(a.arg("900005", "1", "2026-03-31", "12:00", b, product, "7", "12.5", "null"));
         inst->company(s.arg("900006", "2", "2026-06-01", "00:00", b, "null", "null", "null", "999"));
+        // The last minute of a year and the first of the next.
+        inst->company(a.arg("900007", "1", "2025-12-31", "23:59", b, product, "10", "12.5", "null"));
+        inst->company(s.arg("900008", "2", "2026-01-01", "00:00", b, "null", "null", "null", "100"));
         inst->openAll();
     }
 
@@ -113,6 +116,9 @@ private slots:
         QTest::newRow("nothing before the period") << true << QDate(2025, 1, 1) << QDate(2026, 4, 30);
         QTest::newRow("every movement") << true << QDate(2020, 1, 1) << QDate(2030, 12, 31);
         QTest::newRow("one day") << true << QDate(2026, 5, 31) << QDate(2026, 5, 31);
+        QTest::newRow("a new year, the old one brought forward")
+            << true << QDate(2026, 1, 1) << QDate(2026, 1, 31);
+        QTest::newRow("across the new year") << true << QDate(2025, 12, 31) << QDate(2026, 1, 1);
         QTest::newRow("account without movements") << false << QDate(2026, 4, 1) << QDate(2026, 5, 31);
         QTest::newRow("period ends before it starts") << true << QDate(2026, 5, 1) << QDate(2026, 4, 1);
     }

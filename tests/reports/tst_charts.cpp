@@ -141,14 +141,30 @@ private slots:
 
     // Quantities against the purchase totals list of each month, net and gross amounts
     // against "Toplamlar" of every account over the month.
+    // The year's window ends in the month of `to`; in January it begins in the February
+    // of the year before. The demo's purchases begin in May 2025.
+    void lastTwelveMonths_data() {
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<int>("firstYear");
+        QTest::addColumn<int>("firstMonth");
+        QTest::addColumn<int>("monthsWithPurchases");
+        QTest::newRow("June") << kLastDemoDay << 2025 << 7 << 12;
+        QTest::newRow("January") << QDate(2026, 1, 1) << 2025 << 2 << 9;
+        QTest::newRow("December") << QDate(2025, 12, 31) << 2025 << 1 << 8;
+    }
     void lastTwelveMonths() {
+        QFETCH(QDate, to);
+        QFETCH(int, firstYear);
+        QFETCH(int, firstMonth);
+        QFETCH(int, monthsWithPurchases);
         const QVariant loc = village;
         const QVector<charts::MonthFigures> months = charts::lastTwelveMonths(
-            dm().Database, dm().Transaction, {QDate(2026, 1, 1), kLastDemoDay, loc, {}});
+            dm().Database, dm().Transaction, {QDate(to.year(), to.month(), 1), to, loc, {}});
         QCOMPARE(months.size(), 12);
-        QCOMPARE(months.first().year, 2025);
-        QCOMPARE(months.first().month, 7);
-        QCOMPARE(months.last().month, 6);
+        QCOMPARE(months.first().year, firstYear);
+        QCOMPARE(months.first().month, firstMonth);
+        QCOMPARE(months.last().year, to.year());
+        QCOMPARE(months.last().month, to.month());
         const QList<int> accounts = accountsUnder(loc);
         int withPurchases = 0;
         for (const charts::MonthFigures &m : months) {
@@ -166,8 +182,31 @@ private slots:
             QCOMPARE(m.averagePrice(), m.quantity > 0 ? gross / m.quantity : 0.0);
             withPurchases += m.quantity > 0;
         }
-        // Fourteen months of data: the whole year has purchases.
-        QCOMPARE(withPurchases, 12);
+        QCOMPARE(withPurchases, monthsWithPurchases);
+    }
+
+    // February of a leap year has a 29th day of its own in the daily chart and in its
+    // month of the year's chart; a common February has 28 days.
+    void leapDayInTheCharts() {
+        const int account = inst->companyScalar("select min(ID) from CARI_KART").toInt();
+        inst->company(QString("insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID, STOK_KART_ID, MIKTAR) "
+                              "values (990001, 1, '2028-02-29', %1, %2, 12.5)")
+                          .arg(account)
+                          .arg(product.toInt()));
+        const charts::DailyByVillage leap = charts::dailyByVillage(
+            dm().Database, dm().Transaction, {QDate(2028, 2, 1), QDate(2028, 2, 29), {}, {}});
+        const charts::DailyByVillage common = charts::dailyByVillage(
+            dm().Database, dm().Transaction, {QDate(2027, 2, 1), QDate(2027, 2, 28), {}, {}});
+        const QVector<charts::MonthFigures> year = charts::lastTwelveMonths(
+            dm().Database, dm().Transaction, {QDate(2028, 3, 1), QDate(2028, 3, 1), {}, {}});
+        inst->company("delete from ALIS where ID = 990001");
+        QCOMPARE(leap.days, 29);
+        QCOMPARE(common.days, 28);
+        QCOMPARE(leap.villages.size(), 1);
+        QCOMPARE(leap.quantities.first().size(), 29);
+        QCOMPARE(leap.quantities.first().last(), 12.5);
+        QCOMPARE(year.at(10).month, 2);
+        QCOMPARE(year.at(10).quantity, 12.5);
     }
 
     // The ten largest of the purchase totals list for the period, largest first.
