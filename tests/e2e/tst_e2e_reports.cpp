@@ -288,8 +288,10 @@ private slots:
             << "" << from << QDate() << all << QStringList{bought} << false;
         QTest::newRow("sold, a period") << "Satış Toplam"
                                         << "" << from << to << all << QStringList{sold} << false;
-        QTest::newRow("sold, a village has no accounts of its own")
-            << "Satış Toplam" << ('@' + kVillage) << QDate() << QDate() << "1 = 0" << QStringList() << false;
+        QTest::newRow("sold, a village lists its own accounts, not its points'")
+            << "Satış Toplam" << ('@' + kVillage) << QDate() << QDate()
+            << QString("cari_grup_id = (select pr_id from mevki where pr_name = '%1')").arg(kVillage)
+            << QStringList{sold} << false;
     }
     void listsAgainstTheDatabase() {
         QFETCH(QString, item);

@@ -2,7 +2,9 @@
 // own buttons and menus, left by its close box or Esc, and nothing of an abandoned edit
 // left behind in the database.
 #include "AppContext.h"
+#include "Clock.h"
 #include "DataGrid.h"
+#include "DateEdit.h"
 #include "EntryWindow.h"
 #include "Fb.h"
 #include "Installation.h"
@@ -16,6 +18,7 @@
 #include "WindowTest.h"
 
 #include <QAbstractItemModel>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
@@ -92,6 +95,13 @@ private slots:
         main = driver->start();
         QVERIFY(main);
         QCOMPARE(ProgramDriver::className(main), QString("TFRMANAFORM"));
+        // The demo opens on work, whatever the day: the first producer of the first village
+        // has a purchase and a sale or payment on the day the demo was made, which is in the
+        // month the window shows (its first day included).
+        QVERIFY(!main->accountTitle()->text().isEmpty());
+        QVERIFY(main->alisGrid()->visibleRowCount() > 0);
+        QVERIFY(main->satisGrid()->visibleRowCount() > 0);
+        QCOMPARE(main->tarih1()->date(), QDate(clock::today().year(), clock::today().month(), 1));
         QVERIFY(driver->selectBusyAccount());
     }
     void cleanupTestCase() {
@@ -108,8 +118,8 @@ private slots:
         QTest::addColumn<QStringList>("items");
         QTest::newRow("Tanımlar") << "Tanımlar"
                                   << ""
-                                  << QStringList{"Mevki Tanımla", "Ürün Tanımla", "Özel Fiyat",
-                                                 "Kullanıcı Tanımları", "Şirketim", "Değişiklik Geçmişi"};
+                                  << QStringList{"Mevki Tanımla",       "Ürün Tanımla", "Özel Fiyat",
+                                                 "Kullanıcı Tanımları", "Şirketim",     "Değişiklik Geçmişi"};
         QTest::newRow("Ekle alış") << "Ekle" << kAlisPanel
                                    << QStringList{"Tekli Alış", "Toplu Alış", "Tahsilat"};
         QTest::newRow("Ekle satış") << "Ekle" << kSatisPanel << QStringList{"Satış", "Ödeme", "Toplu Ödeme"};
