@@ -219,7 +219,14 @@ private slots:
         QVERIFY(qAbs(book.cells["F" + footer].number() -
                      scalar("select sum(genel_toplam) from alis" + period)) < 0.005);
         QCOMPARE(book.cells["A" + footer].formula, QString("COUNTA(A2:A%1)").arg(rows + 1));
-        QCOMPARE(book.cells["E2"].type, QString("n"));
+        // Quantities are numbers; a collection has none, so its cell stays empty.
+        int quantities = 0;
+        for (int r = 2; r <= rows + 1; ++r) {
+            const test::XlsxCell &c = book.cells.value("E" + QString::number(r));
+            QVERIFY2(c.type.isEmpty() || c.type == "n", qPrintable(QString("E%1: %2").arg(r).arg(c.type)));
+            quantities += c.type == "n";
+        }
+        QVERIFY(quantities > 0);
         // Day, month and year stay numbers, without a thousands separator.
         QCOMPARE(book.cells["C2"].type, QString("n"));
         QCOMPARE(book.cells["C2"].numberFormat, QString());
