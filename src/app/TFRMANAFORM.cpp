@@ -14,6 +14,7 @@
 #include "MessageBox.h"
 #include "NumberFormat.h"
 #include "ProgramEnd.h"
+#include "StartHint.h"
 #include "TFRMHAKKINDA.h"
 #include "TFrm_DataModule.h"
 #include "TFrm_DataModule_Firma.h"
@@ -109,6 +110,14 @@ TFRMANAFORM::TFRMANAFORM(AppContext &context, QWidget *parent) : QWidget(parent)
     rightLayout->setContentsMargins(0, 0, 0, 0);
     rightLayout->setSpacing(0);
     rightLayout->addWidget(buildHeader());
+    startHint_ = new StartHint(right);
+    connect(startHint_, &StartHint::stepChosen, this, [this](const QString &key) {
+        if (key == StartHint::kSettings)
+            MessageBox::guard([this] { btnAyarlarClick(); });
+        else
+            runAction(key);
+    });
+    rightLayout->addWidget(startHint_);
     GridAlis = new DataGrid(right);
     GridAlis->setObjectName(QStringLiteral("GridAlis"));
     GridSatis = new DataGrid(right);
@@ -513,6 +522,20 @@ void TFRMANAFORM::openCompanyLists() {
     dm.Tbl_Mevki_Liste->fetchAll();
     dm.Tbl_Cari_Liste->open();
     TreeMevki->rebuild();
+    updateStartHint();
+}
+
+void TFRMANAFORM::updateStartHint() {
+    TFrm_DataModule &dm = *context_.dm;
+    if (!dm.Database.isOpen())
+        return;
+    auto st = dm.Database.statement(
+        QStringLiteral(
+            "select iif(exists(select 1 from MEVKI), 1, 0), iif(exists(select 1 from CARI_KART), 1, 0) "
+            "from RDB$DATABASE"),
+        dm.Transaction);
+    st->execute(dm.Transaction);
+    startHint_->showFor(st->value(0).toInt() == 1, st->value(1).toInt() == 1);
 }
 
 void TFRMANAFORM::reloadCompany() {
@@ -773,6 +796,8 @@ void TFRMANAFORM::runAction(const QString &key) {
     MessageBox::guard([&] {
         handled = launch::masterData(*this, key) || launch::movements(*this, key) ||
                   launch::reports(*this, key) || launch::backup(*this, key);
+        // Locations and accounts may have come or gone; a restored backup brings others.
+        updateStartHint();
     });
     if (!handled)
         notReady();

@@ -14,6 +14,8 @@ class QSplitter;
 
 namespace lactora {
 
+class StartHint;
+
 struct AppContext;
 class NumberFormat;
 
@@ -75,6 +77,8 @@ public:
     QLabel *statusCompany() const { return LblFirma; }
     QLabel *statusUser() const { return LblKullanici; }
     QLabel *statusPeriod() const { return LblDonem; }
+    // The steps a company without locations or accounts shows above its empty lists.
+    StartHint *startHint() const { return startHint_; }
     QMenu *menu(const QString &name) const;
     QPushButton *button(const QString &objectName) const;
 
@@ -99,6 +103,8 @@ private:
     void FormCreate();
     void FormShow();
     void openCompanyLists();
+    // Shows the first steps while the company lacks locations or accounts, and hides them after.
+    void updateStartHint();
     QWidget *buildTopBar();
     QWidget *buildLeftColumn();
     QWidget *buildHeader();
@@ -154,6 +160,7 @@ private:
     ui::DropDownButton *BtnYazdir;
     ui::DropDownButton *BtnAlisEkle;
     ui::DropDownButton *BtnSatisEkle;
+    StartHint *startHint_;
 };
 
 } // namespace lactora
