@@ -30,8 +30,9 @@ int symbology(int kind) {
 }
 } // namespace
 
-bool paintBarcode(QPainter &p, const QRectF &rect, int kind, const QString &data, QRgb color) {
-    if (data.isEmpty() || rect.width() <= 0 || rect.height() <= 0)
+bool paintBarcode(QPainter &p, const QRectF &outer, int kind, const QString &data, QRgb color,
+                  int quarterTurns) {
+    if (data.isEmpty() || outer.width() <= 0 || outer.height() <= 0)
         return false;
     std::unique_ptr<zint_symbol, SymbolDeleter> sym(ZBarcode_Create());
     if (!sym)
@@ -45,6 +46,11 @@ bool paintBarcode(QPainter &p, const QRectF &rect, int kind, const QString &data
     if (rc >= ZINT_ERROR || !sym->vector || sym->vector->width <= 0 || sym->vector->height <= 0)
         return false;
     const zint_vector &v = *sym->vector;
+    // The symbol is laid out upright in a box of the turned size, and the painter turns that box into
+    // the object's rectangle; so bars, circles and the human-readable text turn together.
+    quarterTurns = ((quarterTurns % 4) + 4) % 4;
+    const bool across = quarterTurns % 2 == 1;
+    const QRectF rect(QPointF(0, 0), across ? outer.size().transposed() : outer.size());
     double sx = rect.width() / v.width, sy = rect.height() / v.height;
     QPointF origin = rect.topLeft();
     if (kind == BarcodeQr || kind == BarcodeDataMatrix) {
@@ -53,6 +59,9 @@ bool paintBarcode(QPainter &p, const QRectF &rect, int kind, const QString &data
         origin += QPointF((rect.width() - v.width * sx) / 2, (rect.height() - v.height * sy) / 2);
     }
     p.save();
+    p.translate(outer.center());
+    p.rotate(-90.0 * quarterTurns); // counter-clockwise, as the designers count angles
+    p.translate(-rect.width() / 2, -rect.height() / 2);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(color));
     for (const zint_vector_rect *r = v.rectangles; r; r = r->next) {

@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QtDebug>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace rpt {
@@ -338,6 +339,18 @@ struct LayoutEngine::Impl : EvalContext {
             if (!style.barcode) {
                 warn(o.name, bar, QStringLiteral("barkod türü desteklenmiyor; Code 128 olarak yazdırıldı"));
                 style.barcode = 1;
+            }
+            // The picture turns by right angles only: any other angle would not fit the rectangle.
+            const QString rotation = n.attr(QStringLiteral("Rotation")).trimmed();
+            if (!rotation.isEmpty()) {
+                const double turns =
+                    n.number(QStringLiteral("Rotation"), std::numeric_limits<double>::quiet_NaN()) / 90;
+                if (std::isfinite(turns) && turns == std::round(turns))
+                    style.quarterTurns = int(std::fmod(turns, 4.0) + 4) % 4;
+                else
+                    warn(o.name, QStringLiteral("Rotation=") + rotation,
+                         QStringLiteral("barkod yalnız 90 derecenin katlarıyla döndürülebilir; döndürülmeden "
+                                        "yazdırıldı"));
             }
             QString expr = n.attr(QStringLiteral("Expression")).trimmed();
             if (!expr.isEmpty()) {

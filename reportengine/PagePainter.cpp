@@ -209,7 +209,7 @@ struct PagePainter::Impl {
 
     void drawBarcode(QPainter &p, LineBatch &batch, const PreparedItem &it, const ItemStyle &s) {
         batch.flush();
-        if (!paintBarcode(p, it.rect, s.barcode, it.text, qRgb(0, 0, 0))) {
+        if (!paintBarcode(p, it.rect, s.barcode, it.text, qRgb(0, 0, 0), s.quarterTurns)) {
             // Data the symbology cannot hold: a dashed box with the data, so that it is not lost.
             p.save();
             p.setPen(QPen(Qt::black, 1, Qt::DashLine));

@@ -27,6 +27,7 @@ struct ItemStyle {
     double gapX = 2, gapY = 1; // pixels between a memo's frame and its text
     double radius = 0;         // corners of a rounded rectangle, pixels
     int barcode = 0;           // the symbology of a barcode item
+    int quarterTurns = 0;      // a barcode's picture turned counter-clockwise by this many right angles
     bool operator==(const ItemStyle &o) const = default;
 
     QFont font() const; // sized for 96 pixels per inch

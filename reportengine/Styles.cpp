@@ -177,10 +177,10 @@ QStringList knownAttributes(const QString &type) {
                                      QStringLiteral("Font.Style"),
                                      QStringLiteral("Font.Color"),
                                      QStringLiteral("Font.Charset")};
-    static const QStringList barcode = {QStringLiteral("BarType"),     QStringLiteral("Expression"),
-                                        QStringLiteral("Text"),        QStringLiteral("Align"),
-                                        QStringLiteral("Frame.Typ"),   QStringLiteral("Frame.Width"),
-                                        QStringLiteral("Frame.Color"), QStringLiteral("Color")};
+    static const QStringList barcode = {
+        QStringLiteral("BarType"),     QStringLiteral("Expression"), QStringLiteral("Text"),
+        QStringLiteral("Align"),       QStringLiteral("Frame.Typ"),  QStringLiteral("Frame.Width"),
+        QStringLiteral("Frame.Color"), QStringLiteral("Color"),      QStringLiteral("Rotation")};
     static const QStringList rich = {QStringLiteral("RichEdit"),    QStringLiteral("RichText"),
                                      QStringLiteral("Text"),        QStringLiteral("Align"),
                                      QStringLiteral("Frame.Typ"),   QStringLiteral("Frame.Width"),

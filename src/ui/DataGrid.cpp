@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 
@@ -317,6 +318,14 @@ void DataGrid::setFooter(const QString &field, GridAggregate aggregate, const QS
     scheduleFooters();
 }
 
+namespace {
+// The narrowest a column may be so that its caption shows whole, with the header's margins.
+int captionWidth(const QHeaderView *head, const QString &caption) {
+    const int margin = head->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, head);
+    return head->fontMetrics().horizontalAdvance(caption) + 2 * margin + 4;
+}
+} // namespace
+
 void DataGrid::applyColumns() {
     Dataset *d = dataset();
     bool anyFooter = false;
@@ -338,7 +347,7 @@ void DataGrid::applyColumns() {
             if (c.source < 0 || c.band != band || !c.visible)
                 continue;
             head->moveSection(head->visualIndex(c.source), shown++);
-            view->setColumnWidth(c.source, c.width);
+            view->setColumnWidth(c.source, std::max(c.width, captionWidth(head, c.caption)));
             QLineEdit *edit = head->searchEdit(c.source);
             edit->installEventFilter(this);
             QSignalBlocker block(edit);

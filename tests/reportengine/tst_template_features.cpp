@@ -7,6 +7,7 @@
 #include "reportengine/Styles.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -48,6 +49,57 @@ QStringList warningLines(const PreparedReport &r) {
     return out;
 }
 
+// Dark pixels of a square item, [y][x] from its top-left corner.
+using DarkGrid = QVector<QVector<bool>>;
+
+DarkGrid darkGrid(const QImage &img, const QRectF &rect) {
+    DarkGrid g(qRound(rect.height()), QVector<bool>(qRound(rect.width())));
+    for (int y = 0; y < g.size(); ++y)
+        for (int x = 0; x < g[y].size(); ++x)
+            g[y][x] = img.pixelColor(qRound(rect.left()) + x, qRound(rect.top()) + y).lightness() < 128;
+    return g;
+}
+
+// Changes between dark and light inside the middle half of the grid, along its rows or along its columns.
+int changesInMiddle(const DarkGrid &g, bool alongRows) {
+    const int n = int(g.size()), from = n / 4, to = n - n / 4;
+    int changes = 0;
+    for (int a = from; a < to; ++a)
+        for (int b = from + 1; b < to; ++b)
+            changes += alongRows ? g[a][b] != g[a][b - 1] : g[b][a] != g[b - 1][a];
+    return changes;
+}
+
+// The middle line of a square grid read the way a symbol turned counter-clockwise by quarterTurns reads:
+// left to right, bottom to top, right to left, top to bottom.
+QVector<bool> readingLine(const DarkGrid &g, int quarterTurns) {
+    const int n = int(g.size()), mid = n / 2;
+    QVector<bool> line;
+    for (int i = 0; i < n; ++i) {
+        switch (quarterTurns) {
+        case 0:
+            line << g[mid][i];
+            break;
+        case 1:
+            line << g[n - 1 - i][mid];
+            break;
+        case 2:
+            line << g[mid][n - 1 - i];
+            break;
+        default:
+            line << g[i][mid];
+        }
+    }
+    return line;
+}
+
+int mismatches(const QVector<bool> &a, const QVector<bool> &b) {
+    int n = 0;
+    for (int i = 0; i < std::min(a.size(), b.size()); ++i)
+        n += a[i] != b[i];
+    return n + int(std::abs(a.size() - b.size()));
+}
+
 } // namespace
 
 class TemplateFeaturesTest : public QObject {
@@ -67,6 +119,8 @@ private slots:
     void barcodesAreDrawn_data();
     void barcodesAreDrawn();
     void barcodesStayVectorsInPdf();
+    void barcodeRotation_data();
+    void barcodeRotation();
     void richTextIsFormattedOrPlain();
     void previewListsTheWarnings();
 };
@@ -440,6 +494,78 @@ void TemplateFeaturesTest::barcodesStayVectorsInPdf() {
     const QByteArray pdf = f.readAll();
     QVERIFY(!pdf.contains("/Subtype /Image"));
     QVERIFY(pdf.size() > 1000);
+}
+
+void TemplateFeaturesTest::barcodeRotation_data() {
+    QTest::addColumn<QString>("rotation"); // null: no Rotation attribute
+    QTest::addColumn<int>("quarterTurns"); // how the picture must stand
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("absent") << QString() << 0 << false;
+    QTest::newRow("0") << "0" << 0 << false;
+    QTest::newRow("90") << "90" << 1 << false;
+    QTest::newRow("180") << "180" << 2 << false;
+    QTest::newRow("270") << "270" << 3 << false;
+    QTest::newRow("-90") << "-90" << 3 << false;
+    QTest::newRow("450") << "450" << 1 << false;
+    QTest::newRow("45: upright, listed") << "45" << 0 << true;
+    QTest::newRow("unreadable: upright, listed") << "dik" << 0 << true;
+}
+
+void TemplateFeaturesTest::barcodeRotation() {
+    QFETCH(QString, rotation);
+    QFETCH(int, quarterTurns);
+    QFETCH(bool, warned);
+    // An attribute the engine reads must not be called ignored on the console either.
+    QTest::failOnWarning(QRegularExpression("Rotation"));
+    // A square object at whole pixels, so that the turned picture covers the same pixels.
+    auto render = [](const QString &rotationAttr, Run &run) {
+        const QString attr =
+            rotationAttr.isNull() ? QString() : QStringLiteral("Rotation=\"%1\"").arg(rotationAttr);
+        prepare(run,
+                reportXml(band("ReportTitle", "T", 0, 220,
+                               QStringLiteral("<TfrxBarCodeView Name=\"DonenBarkod\" Left=\"20\" Top=\"10\" "
+                                              "Width=\"200\" Height=\"200\" BarType=\"bcCode128\" "
+                                              "Text=\"KETA-123\" %1/>")
+                                   .arg(attr)),
+                          "LeftMargin=\"0\" TopMargin=\"0\""));
+    };
+    Run upright, run;
+    render(QString(), upright);
+    render(rotation, run);
+    if (QTest::currentTestFailed())
+        return;
+    const PreparedReport &r = run.report.prepared();
+    const QVector<PreparedItem> items = r.page(0).items();
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items[0].kind, PreparedItem::Barcode);
+    QCOMPARE(items[0].rect, QRectF(20, 10, 200, 200));
+    if (warned) {
+        QCOMPARE(r.warnings().size(), 1);
+        QCOMPARE(r.warnings()[0].object, QString("DonenBarkod"));
+        QVERIFY2(r.warnings()[0].text.contains(rotation), qPrintable(r.warnings()[0].text));
+        QVERIFY(!r.warnings()[0].reason.isEmpty());
+    } else {
+        QVERIFY2(r.warnings().isEmpty(), qPrintable(warningLines(r).join(", ")));
+    }
+
+    const DarkGrid reference = darkGrid(renderPageImage(upright.report.prepared(), 0, 96), items[0].rect);
+    const DarkGrid grid = darkGrid(renderPageImage(r, 0, 96), items[0].rect);
+    // Bars stand upright at 0 and 180 degrees (each column one colour), lie across at 90 and 270.
+    const bool across = quarterTurns % 2 == 1;
+    const int changesAcross = changesInMiddle(grid, !across), changesAlong = changesInMiddle(grid, across);
+    QVERIFY2(changesAcross >= 20 && changesAlong == 0,
+             qPrintable(QStringLiteral("%1 changes across the bars, %2 along them")
+                            .arg(changesAcross)
+                            .arg(changesAlong)));
+    // Read in the turned direction, the bars are the upright symbol's; read the opposite way they are not,
+    // so a turn by 180 degrees is told from none and 90 from 270.
+    const QVector<bool> code = readingLine(reference, 0);
+    const int same = mismatches(readingLine(grid, quarterTurns), code);
+    const int opposite = mismatches(readingLine(grid, (quarterTurns + 2) % 4), code);
+    QVERIFY2(same <= 6 && opposite >= 20,
+             qPrintable(QStringLiteral("%1 pixels differ read as turned, %2 read the opposite way")
+                            .arg(same)
+                            .arg(opposite)));
 }
 
 void TemplateFeaturesTest::richTextIsFormattedOrPlain() {

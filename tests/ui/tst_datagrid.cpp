@@ -248,6 +248,18 @@ private slots:
         QCOMPARE(right->verticalScrollBar()->value(), 40);
     }
 
+    // A column narrower than its caption is widened to show it whole, and its band with it.
+    void captionsShowWhole() {
+        grid->addColumn("GSM_NO", "Önceki Miktar", 20, GridBand::Right);
+        QTableView *right = grid->view(GridBand::Right);
+        const int gsm = db.dm->Tbl_RU->fieldIndex("GSM_NO");
+        const int caption = right->horizontalHeader()->fontMetrics().horizontalAdvance("Önceki Miktar");
+        QVERIFY2(right->columnWidth(gsm) > caption, qPrintable(QString::number(right->columnWidth(gsm))));
+        QCOMPARE(right->width(), 80 + right->columnWidth(gsm));
+        // A column wide enough keeps the width it was given.
+        QCOMPARE(right->columnWidth(db.dm->Tbl_RU->fieldIndex("STOK_FIYAT")), 80);
+    }
+
     void currentRowFollowsBothWays() {
         QTableView *left = grid->view(GridBand::Left);
         const QModelIndex third = left->model()->index(2, db.dm->Tbl_RU->fieldIndex("ID"));
