@@ -356,6 +356,9 @@ QString make(const DatabaseSettings &s, const QString &dataYol, const QString &c
         } catch (const std::exception &e) {
             fail(QStringLiteral("Yedek dosyası yazılamadı."), e);
         }
+        // No more readable than the databases themselves: every figure of the company is in it.
+        QFile::setPermissions(part,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
         if (progress)
             progress(QStringLiteral("Yedek doğrulanıyor..."));
         verify(s, part, progress);

@@ -300,6 +300,15 @@ private slots:
         QVERIFY(next != earlier);
     }
 
+    // A backup is read and written by its owner, read by the group, and by nobody else.
+    void backupIsNotReadableByOthers() {
+        const QString made = backup::make(db(), kCompany, kCompany, folder.path(), {});
+        QCOMPARE(QFileInfo(made).permissions() & (QFileDevice::ReadOther | QFileDevice::WriteOther |
+                                                  QFileDevice::WriteGroup | QFileDevice::ExeOther),
+                 QFileDevice::Permissions());
+        QVERIFY(QFileInfo(made).permissions() & QFileDevice::ReadOwner);
+    }
+
     // A damaged backup fails its verification; restoring it leaves no new database behind and
     // leaves a company it was to replace untouched.
     void damagedBackupChangesNothing() {
