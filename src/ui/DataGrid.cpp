@@ -1,9 +1,7 @@
 #include "DataGrid.h"
 
 #include "BandView.h"
-#include "FileDialog.h"
 #include "GridDelegate.h"
-#include "GridExport.h"
 #include "GridFilterModel.h"
 #include "GridFooter.h"
 #include "MessageBox.h"
@@ -12,8 +10,6 @@
 #include "reportengine/Exporters.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -528,30 +524,6 @@ QAbstractItemModel *DataGrid::rowsModel() const {
 QString DataGrid::exportName() const {
     return rpt::safeFileName(exportName_.isEmpty() ? window()->windowTitle() : exportName_,
                              QStringLiteral("Liste"));
-}
-
-void DataGrid::exportToExcel() {
-    if (!dataset() || !dataset()->isOpen())
-        return;
-    static QString lastFolder = QDir::homePath();
-    const QString path =
-        FileDialog::saveFile(this, QStringLiteral("Excel'e Aktar"),
-                             QDir(lastFolder).filePath(exportName() + QStringLiteral(".xlsx")),
-                             QStringLiteral("Excel tablosu (*.xlsx)"));
-    if (path.isEmpty())
-        return;
-    lastFolder = QFileInfo(path).absolutePath();
-    QString error;
-    int rows = -1;
-    MessageBox::guard([&] { rows = exportGridToXlsx(*this, path, &error); });
-    if (rows < 0) {
-        if (!error.isEmpty())
-            MessageBox::warning(this, error);
-        return;
-    }
-    MessageBox::information(this, QStringLiteral("%1 satır Excel dosyasına aktarıldı:\n%2")
-                                      .arg(rows)
-                                      .arg(QDir::toNativeSeparators(path)));
 }
 
 QString DataGrid::cellText(int visibleRow, const QString &field) const {

@@ -2,11 +2,15 @@
 
 #include "DataGrid.h"
 #include "Dataset.h"
+#include "FileDialog.h"
 #include "GridFilterModel.h"
+#include "MessageBox.h"
 #include "NumberFormat.h"
 #include "reportengine/XlsxSheet.h"
 
 #include <QAbstractProxyModel>
+#include <QDir>
+#include <QFileInfo>
 
 namespace lactora::ui {
 
@@ -116,6 +120,32 @@ int exportGridToXlsx(DataGrid &grid, const QString &path, QString *error) {
     if (anyFooter)
         sheet.addFooter(footers, QStringLiteral("Toplam"));
     return sheet.close(error) ? count : -1;
+}
+
+// The grid's "Excel'e Aktar": here rather than beside the grid, so that the export depends
+// on the grid and not the other way round.
+void DataGrid::exportToExcel() {
+    if (!dataset() || !dataset()->isOpen())
+        return;
+    static QString lastFolder = QDir::homePath();
+    const QString path =
+        FileDialog::saveFile(this, QStringLiteral("Excel'e Aktar"),
+                             QDir(lastFolder).filePath(exportName() + QStringLiteral(".xlsx")),
+                             QStringLiteral("Excel tablosu (*.xlsx)"));
+    if (path.isEmpty())
+        return;
+    lastFolder = QFileInfo(path).absolutePath();
+    QString error;
+    int rows = -1;
+    MessageBox::guard([&] { rows = exportGridToXlsx(*this, path, &error); });
+    if (rows < 0) {
+        if (!error.isEmpty())
+            MessageBox::warning(this, error);
+        return;
+    }
+    MessageBox::information(this, QStringLiteral("%1 satır Excel dosyasına aktarıldı:\n%2")
+                                      .arg(rows)
+                                      .arg(QDir::toNativeSeparators(path)));
 }
 
 } // namespace lactora::ui
