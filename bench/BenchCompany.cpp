@@ -32,10 +32,6 @@ Args parseArgs(int argc, char **argv) {
     return a;
 }
 
-bool smoke() {
-    return smokeRun;
-}
-
 int runs(int full, int few) {
     return smokeRun ? std::min(full, few) : full;
 }

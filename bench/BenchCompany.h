@@ -15,7 +15,6 @@ struct Args {
     QStringList rest;
 };
 Args parseArgs(int argc, char **argv);
-bool smoke();
 // `full` repetitions, or `few` in a smoke run.
 int runs(int full, int few = 2);
 

@@ -25,7 +25,7 @@ const QString kDataYol = QStringLiteral("DATA_YOL");
 TFrm_Firma_Tanimlari::TFrm_Firma_Tanimlari(AppContext &context, QWidget *parent)
     : RegistryWindow(context, context.firma->Tbl_Firma_Tanim, context.firma->Ds_Firma_Tanim,
                      QStringLiteral("Firma Listesi"), QStringLiteral("Firma Tanımları"), parent),
-      clock_([] { return clock::now(); }) {
+      clock_(&clock::now) {
     setObjectName(QStringLiteral("TFrm_Firma_Tanimlari"));
     setWindowTitle(QStringLiteral("Firma Bilgisi"));
     // Read every time the window opens: the file may have been changed meanwhile.

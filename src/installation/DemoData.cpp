@@ -83,7 +83,8 @@ void fillDemoCompany(fb::Connection &company, const DemoOptions &o,
     Writer w(company);
 
     // Locations: villages at the top, collection points below them.
-    QVector<int> villageIds, points;
+    QVector<int> points;
+    int firstVillage = 0;
     auto &mevki = w.st(QStringLiteral("insert into MEVKI (PR_ID, PR_PARENT, PR_NAME) values (:ID, :P, :N)"));
     const int villages = std::max(1, std::min<int>(kVillages.size(), o.producers / 10 + 1));
     for (int v = 0; v < villages; ++v) {
@@ -92,7 +93,8 @@ void fillDemoCompany(fb::Connection &company, const DemoOptions &o,
         mevki.setParam(QStringLiteral("P"), -1);
         mevki.setParam(QStringLiteral("N"), kVillages[v % kVillages.size()]);
         w.run(mevki);
-        villageIds << vid;
+        if (v == 0)
+            firstVillage = vid;
         for (int p = 1; p <= 2; ++p) {
             const int pid = w.next("GEN_MEVKI_ID");
             mevki.setParam(QStringLiteral("ID"), pid);
@@ -144,7 +146,7 @@ void fillDemoCompany(fb::Connection &company, const DemoOptions &o,
             kFirstNames[pick(kFirstNames.size())] + u' ' + kLastNames[pick(kLastNames.size())];
         // The first producer brings the milk to the first village itself: the main window
         // opens on the first location and its first account, which so shows work.
-        const int location = i == 0 ? villageIds.first() : points[i % points.size()];
+        const int location = i == 0 ? firstVillage : points[i % points.size()];
         cari.setParam(QStringLiteral("ID"), id);
         cari.setParam(QStringLiteral("G"), location);
         cari.setParam(QStringLiteral("K"), QStringLiteral("C%1").arg(i + 1, 5, 10, QChar(u'0')));
