@@ -77,11 +77,17 @@ int main(int argc, char **argv) {
 
     Dataset *cari = dm.Tbl_Cari_Liste;
     // Villages hold collection points; the accounts are in the points.
-    for (int m = 0; m < dm.Tbl_Mevki_Liste->rowCount() && cari->isEmpty(); ++m)
+    // Villages hold collection points and a producer or two of their own; the first location
+    // with a list of accounts to move through is measured.
+    for (int m = 0; m < dm.Tbl_Mevki_Liste->rowCount() && cari->rowCount() < 2; ++m)
         dm.Tbl_Mevki_Liste->setCurrentRow(m);
     QApplication::processEvents();
     cari->fetchAll();
     const int runs = std::min(bench::runs(400, 10), cari->rowCount() - 1);
+    if (runs < 1) {
+        out << "Ölçülecek hesap yok: hiçbir mevkide birden çok hesap bulunamadı." << Qt::endl;
+        return 1;
+    }
     QVector<double> window, rawTimes;
     QElapsedTimer t;
     for (int i = 1; i <= runs; ++i) {
