@@ -133,5 +133,25 @@ int main(int argc, char **argv) {
             status = 1;
         }
     }
+    // The users and the list of companies go with them, so that the folder alone builds the
+    // installation again.
+    try {
+        const QString path = backup::makeInstallation(s, target, [&](const QString &line) {
+            if (p.isSet(verbose))
+                out << line.trimmed() << Qt::endl;
+        });
+        out << "Kurulum yedeği alındı ve doğrulandı: " << QDir::toNativeSeparators(path) << Qt::endl;
+        if (!p.isSet(noRotate)) {
+            for (const QString &removed : backup::rotateInstallation(target, policy))
+                out << "Eski kurulum yedeği silindi: " << QDir::toNativeSeparators(removed) << Qt::endl;
+        }
+    } catch (const Error &e) {
+        out.flush();
+        printError(QStringLiteral("Kurulum yedeği: %1").arg(e.message()), e.details());
+        backup::writeFailure(
+            dir, QStringLiteral("Kurulum yedeği, %1: %2")
+                     .arg(clock::now().toString(QStringLiteral("dd.MM.yyyy HH:mm")), e.message()));
+        status = 1;
+    }
     return status;
 }

@@ -4,6 +4,7 @@
 // command line, where other users of the machine can read it.
 #include "Error.h"
 #include "Installation.h"
+#include "RestoreFromBackups.h"
 #include "Settings.h"
 
 #include <QCommandLineParser>
@@ -62,6 +63,30 @@ int usageError(const QString &text) {
     std::fprintf(stderr, "Hata: %s\n", text.toUtf8().constData());
     return 2;
 }
+
+// Builds the installation from a folder of backups; a company left out is told, but the
+// installation made of the others stands.
+int buildFromBackups(const lactora::RestoreFromBackupsOptions &o) {
+    QTextStream out(stdout);
+    try {
+        const lactora::RestoreFromBackupsReport report =
+            lactora::restoreFromBackups(o, [&](const QString &s) { out << s.trimmed() << Qt::endl; });
+        out << "Kurulum yedeği: " << QDir::toNativeSeparators(report.registryBackup) << Qt::endl;
+        out << "Geri yüklenen şirketler: " << report.restored.join(QStringLiteral(", ")) << Qt::endl;
+        out << "Kullanıcılar: " << report.users.join(QStringLiteral(", ")) << Qt::endl;
+        out.flush();
+        for (const QString &left : report.leftOut)
+            std::fprintf(stderr, "Uyarı: %s\n", left.toUtf8().constData());
+        out << "Kurulum tamam: " << QDir::toNativeSeparators(o.programDir) << Qt::endl;
+    } catch (const lactora::Error &e) {
+        out.flush();
+        std::fprintf(stderr, "Hata: %s\n", e.what());
+        if (!e.details().isEmpty())
+            std::fprintf(stderr, "%s\n", e.details().toUtf8().constData());
+        return 1;
+    }
+    return 0;
+}
 } // namespace
 
 int main(int argc, char **argv) {
@@ -90,22 +115,28 @@ int main(int argc, char **argv) {
                               QStringLiteral("NAME"));
     QCommandLineOption dbPasswordStdin(
         QStringLiteral("db-password-stdin"),
-        QStringLiteral("Sunucu hesabının şifresi standart girişin ikinci satırından okunur."));
+        QStringLiteral("Sunucu hesabının şifresi standart girişin ikinci satırından (--from-backups ile "
+                       "ilk satırından) okunur."));
     QCommandLineOption dbPasswordFile(
         QStringLiteral("db-password-file"),
         QStringLiteral("Sunucu hesabının şifresi bu dosyanın ilk satırından okunur."),
         QStringLiteral("PATH"));
+    QCommandLineOption fromBackups(
+        QStringLiteral("from-backups"),
+        QStringLiteral("Kurulumu bu yedek klasöründen kurar: kullanıcılar, şirketler ve her şirketin en yeni "
+                       "yedeği. Kullanıcı adı ve şifre istenmez."),
+        QStringLiteral("FOLDER"));
     // Only to refuse it with a word on what to use instead.
     QCommandLineOption dbPasswordArgument(QStringLiteral("db-password"), QString(),
                                           QStringLiteral("PASSWORD"));
     dbPasswordArgument.setFlags(QCommandLineOption::HiddenFromHelp);
     p.addOptions({programDir, dbDir, user, demo, company, companyTitle, dbUser, dbPasswordStdin,
-                  dbPasswordFile, dbPasswordArgument});
+                  dbPasswordFile, dbPasswordArgument, fromBackups});
     p.process(app);
     if (p.isSet(dbPasswordArgument))
         return usageError(QStringLiteral("Şifre komut satırında verilmez: makinedeki herkes görebilir. "
                                          "--db-password-stdin ya da --db-password-file kullanınız."));
-    if (!p.isSet(programDir) || !p.isSet(dbDir) || !p.isSet(user)) {
+    if (!p.isSet(programDir) || !p.isSet(dbDir) || (!p.isSet(user) && !p.isSet(fromBackups))) {
         std::fprintf(stderr, "%s\n", qPrintable(p.helpText()));
         return 2;
     }
@@ -117,13 +148,20 @@ int main(int argc, char **argv) {
         return usageError(QStringLiteral("--db-user ile hesabın şifresi de verilmeli: --db-password-stdin ya "
                                          "da --db-password-file."));
 
+    if (p.isSet(fromBackups) && (p.isSet(user) || p.isSet(demo) || p.isSet(company)))
+        return usageError(
+            QStringLiteral("--from-backups ile --user, --demo ve --company verilmez: kullanıcılar "
+                           "ve şirketler yedekten gelir."));
+
     lactora::InstallOptions o;
     o.programDir = QDir(p.value(programDir)).absolutePath();
     o.dbDir = p.value(dbDir);
     if (!o.dbDir.contains(u':') || o.dbDir.startsWith(u'/'))
         o.dbDir = QDir(o.dbDir).absolutePath();
     o.user = p.value(user);
-    readLine(o.password);
+    // Restoring from backups asks for no first user: the server's password is the first line.
+    if (!p.isSet(fromBackups))
+        readLine(o.password);
     o.demo = p.isSet(demo);
     o.companyCode = p.value(company);
     o.companyTitle = p.value(companyTitle);
@@ -142,6 +180,15 @@ int main(int argc, char **argv) {
             return usageError(QStringLiteral("Sunucu hesabının şifresi boş olamaz."));
         if (o.dbUser.isEmpty())
             return usageError(QStringLiteral("Sunucu hesabının adı boş olamaz."));
+    }
+    if (p.isSet(fromBackups)) {
+        lactora::RestoreFromBackupsOptions r;
+        r.programDir = o.programDir;
+        r.backupFolder = QDir(p.value(fromBackups)).absolutePath();
+        r.dbDir = o.dbDir;
+        r.dbUser = o.dbUser;
+        r.dbPassword = o.dbPassword;
+        return buildFromBackups(r);
     }
     QTextStream out(stdout);
     try {

@@ -23,6 +23,8 @@ void backupAtEnd(AppContext &context, const QString &dataYol, const QString &cod
         ui::runWithProgress(parent, QStringLiteral("Otomatik Yedek"), [&](const ui::ReportLine &report) {
             backup::make(context.database, dataYol, code, folder, report);
             backup::rotate(folder, code, policy);
+            backup::makeInstallation(context.database, folder, report);
+            backup::rotateInstallation(folder, policy);
         });
         backup::writeFailure(context.programDir, {});
     } catch (const std::exception &e) {

@@ -40,6 +40,8 @@ void backupNow(TFRMANAFORM &main) {
     QString path;
     ui::runWithProgress(&main, QStringLiteral("Yedekle"), [&](const ui::ReportLine &report) {
         path = backup::make(context.database, main.companyDataYol(), main.companyCode(), folder, report);
+        // The users and the list of companies too: the folder alone builds the installation again.
+        backup::makeInstallation(context.database, folder, report);
     });
     MessageBox::information(&main, QStringLiteral("Yedek alındı ve doğrulandı:\n%1").arg(native(path)));
 }

@@ -1,11 +1,13 @@
 #include "FirstStartWizard.h"
 
+#include "Backup.h"
 #include "Error.h"
 #include "FileDialog.h"
 #include "Help.h"
 #include "Installation.h"
 #include "MessageBox.h"
 #include "ProgressTask.h"
+#include "RestoreFromBackups.h"
 #include "Settings.h"
 
 #include <QDir>
@@ -60,6 +62,7 @@ FirstStartWizard::FirstStartWizard(const QString &programDir, QWidget *parent)
     pages_->addWidget(buildNewInstallation());
     pages_->addWidget(buildServer());
     pages_->addWidget(buildDemo());
+    pages_->addWidget(buildFromBackups());
 
     back_ = new QPushButton(QStringLiteral("< &Geri"), this);
     next_ = new QPushButton(QStringLiteral("İ&leri >"), this);
@@ -91,22 +94,26 @@ QWidget *FirstStartWizard::buildChoice() {
         QStringLiteral("Yeni kurulum oluştur (veri klasörü, ilk kullanıcı ve ilk şirket)"), page);
     chooseServer_ = new QRadioButton(QStringLiteral("Firebird sunucusundaki bir kuruluma bağlan"), page);
     chooseDemo_ = new QRadioButton(QStringLiteral("Örnek verili deneme kurulumu aç"), page);
+    chooseBackups_ = new QRadioButton(
+        QStringLiteral("Yedekten kurulum: kullanıcıları ve şirketleri bir yedek klasöründen geri getir"),
+        page);
     chooseNew_->setChecked(true);
-    for (QRadioButton *r : {chooseNew_, chooseServer_, chooseDemo_})
+    for (QRadioButton *r : {chooseNew_, chooseServer_, chooseDemo_, chooseBackups_})
         l->addWidget(r);
     l->addStretch();
     return page;
 }
 
-QWidget *FirstStartWizard::folderField(QLineEdit *&edit, const QString &defaultPath) {
+QWidget *FirstStartWizard::folderField(QLineEdit *&edit, const QString &defaultPath,
+                                       const QString &dialogTitle) {
     auto *row = new QWidget(this);
     edit = new QLineEdit(QDir::toNativeSeparators(defaultPath), row);
     auto *choose = new QPushButton(QStringLiteral("Seç..."), row);
     choose->setAutoDefault(false);
     QLineEdit *target = edit;
-    connect(choose, &QPushButton::clicked, this, [this, target] {
-        const QString folder = ui::FileDialog::folder(this, QStringLiteral("Veri Klasörü"),
-                                                      QDir::fromNativeSeparators(target->text()));
+    connect(choose, &QPushButton::clicked, this, [this, target, dialogTitle] {
+        const QString folder =
+            ui::FileDialog::folder(this, dialogTitle, QDir::fromNativeSeparators(target->text()));
         if (!folder.isEmpty())
             target->setText(QDir::toNativeSeparators(folder));
     });
@@ -188,6 +195,60 @@ QWidget *FirstStartWizard::buildDemo() {
     return page;
 }
 
+QWidget *FirstStartWizard::buildFromBackups() {
+    auto *page = new QWidget(this);
+    auto *l = new QVBoxLayout(page);
+    l->addWidget(heading(QStringLiteral("Yedekten kurulum"), page));
+    auto *note = new QLabel(
+        QStringLiteral(
+            "Programın yedek klasörü (bir USB bellek, bir ağ klasörü) seçilir: oradaki en yeni kurulum "
+            "yedeğinden kullanıcılar ve şirket listesi, her şirketin en yeni yedeğinden de verileri yeni "
+            "veri klasörüne geri yüklenir. Programa eski kullanıcılar ve şifreleriyle girilir."),
+        page);
+    note->setWordWrap(true);
+    l->addWidget(note);
+    auto *form = new QFormLayout;
+    QWidget *backups = folderField(backupFolder_, QString(), QStringLiteral("Yedek Klasörü"));
+    QWidget *data = folderField(restoreFolder_, userDataPath(QStringLiteral("Veri")));
+    form->addRow(QStringLiteral("Yedek klasörü:"), backups);
+    form->addRow(QStringLiteral("Veri klasörü:"), data);
+    qobject_cast<QLabel *>(form->labelForField(backups))->setBuddy(backupFolder_);
+    qobject_cast<QLabel *>(form->labelForField(data))->setBuddy(restoreFolder_);
+    l->addLayout(form);
+    backupsFound_ = new QLabel(page);
+    backupsFound_->setObjectName(QStringLiteral("LblYedekler"));
+    backupsFound_->setWordWrap(true);
+    l->addWidget(backupsFound_);
+    connect(backupFolder_, &QLineEdit::textChanged, this, &FirstStartWizard::describeBackups);
+    l->addStretch();
+    return page;
+}
+
+void FirstStartWizard::describeBackups() {
+    const QString folder = QDir::fromNativeSeparators(backupFolder_->text().trimmed());
+    const QList<backup::Entry> found =
+        folder.isEmpty() ? QList<backup::Entry>() : backup::listInstallation(folder);
+    if (found.isEmpty()) {
+        backupsFound_->setText(folder.isEmpty() ? QString()
+                                                : QStringLiteral("Bu klasörde kurulum yedeği yok."));
+        return;
+    }
+    const QString at = found.first().when.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    backup::Description d;
+    if (!backup::readDescription(backup::descriptionPath(found.first().path), d)) {
+        backupsFound_->setText(QStringLiteral("En yeni kurulum yedeği: %1").arg(at));
+        return;
+    }
+    QStringList companies;
+    for (const backup::CompanyRecord &c : d.companies)
+        companies << (c.backup.isEmpty()
+                          ? QStringLiteral("%1 (yedeği yok)").arg(c.code)
+                          : QStringLiteral("%1 (%2)").arg(
+                                c.code, c.backupTime.toString(QStringLiteral("dd.MM.yyyy HH:mm"))));
+    backupsFound_->setText(QStringLiteral("En yeni kurulum yedeği: %1\nŞirketler: %2")
+                               .arg(at, companies.join(QStringLiteral(", "))));
+}
+
 void FirstStartWizard::showPage(int page) {
     pages_->setCurrentIndex(page);
     setProperty(help::kSectionProperty,
@@ -198,12 +259,16 @@ void FirstStartWizard::showPage(int page) {
     QWidget *first = page == NewInstallation ? newFolder_
                      : page == Server        ? serverHost_
                      : page == Demo          ? demoFolder_
+                     : page == FromBackups   ? backupFolder_
                                              : static_cast<QWidget *>(chooseNew_);
     first->setFocus();
 }
 
 void FirstStartWizard::next() {
-    showPage(chooseServer_->isChecked() ? Server : chooseDemo_->isChecked() ? Demo : NewInstallation);
+    showPage(chooseServer_->isChecked()    ? Server
+             : chooseDemo_->isChecked()    ? Demo
+             : chooseBackups_->isChecked() ? FromBackups
+                                           : NewInstallation);
 }
 
 void FirstStartWizard::install() {
@@ -217,6 +282,9 @@ void FirstStartWizard::install() {
             break;
         case Demo:
             installDemo();
+            break;
+        case FromBackups:
+            installFromBackups();
             break;
         default:
             break;
@@ -322,6 +390,39 @@ void FirstStartWizard::installDemo() {
     ui::runWithProgress(this, QStringLiteral("Kurulum"),
                         [&](const ui::ReportLine &report) { lactora::install(o, report); });
     // The demo remembers its login: the login window starts from that.
+    accept();
+}
+
+void FirstStartWizard::installFromBackups() {
+    RestoreFromBackupsOptions o;
+    o.programDir = programDir_;
+    o.backupFolder = QDir::fromNativeSeparators(backupFolder_->text().trimmed());
+    o.dbDir = databaseDirectory(QDir::fromNativeSeparators(restoreFolder_->text()));
+    if (o.backupFolder.isEmpty()) {
+        MessageBox::warning(this, QStringLiteral("Yedek klasörünü seçiniz."));
+        backupFolder_->setFocus();
+        return;
+    }
+    if (o.dbDir.isEmpty()) {
+        MessageBox::warning(this, QStringLiteral("Veri klasörünü seçiniz."));
+        restoreFolder_->setFocus();
+        return;
+    }
+    RestoreFromBackupsReport report;
+    ui::runWithProgress(this, QStringLiteral("Yedekten Kurulum"),
+                        [&](const ui::ReportLine &line) { report = restoreFromBackups(o, line); });
+    QString text = QStringLiteral("Kurulum yedekten geri getirildi.\nŞirketler: %1\nKullanıcılar: %2")
+                       .arg(report.restored.isEmpty() ? QStringLiteral("yok")
+                                                      : report.restored.join(QStringLiteral(", ")),
+                            report.users.join(QStringLiteral(", ")));
+    if (report.leftOut.isEmpty()) {
+        MessageBox::information(this, text);
+    } else {
+        text += QStringLiteral("\n\nGeri yüklenemeyen şirketler kuruluma alınmadı:\n") +
+                report.leftOut.join(u'\n');
+        MessageBox::warning(this, text);
+    }
+    company_ = report.restored.value(0);
     accept();
 }
 

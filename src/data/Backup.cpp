@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThread>
 #include <QUuid>
 #include <algorithm>
 #include <ibase.h>
@@ -69,10 +70,19 @@ void removeDatabase(const DatabaseSettings &s, const QString &database) {
         QFile::remove(database);
         return;
     }
-    try {
-        fb::dropDatabase(database, s.user, s.password);
-    } catch (const fb::Error &) {
-        // Never made, or already gone.
+    // A failed restore leaves the server's database shut down, held by the service for a
+    // moment after it ended: the drop is tried again while it says so.
+    for (int attempt = 0;; ++attempt) {
+        try {
+            fb::dropDatabase(database, s.user, s.password);
+            return;
+        } catch (const fb::DbError &e) {
+            if (!e.hasCode(isc_shutdown) || attempt == 40)
+                return; // never made, already gone, or not ours to drop
+        } catch (const fb::Error &) {
+            return;
+        }
+        QThread::msleep(250);
     }
 }
 
@@ -336,15 +346,28 @@ bool isDue(const QString &folder, const QString &company, const Policy &policy, 
 
 // ---------------------------------------------------------------- backup and restore
 
-QString make(const DatabaseSettings &s, const QString &dataYol, const QString &company, const QString &folder,
-             const Progress &progress, const QString &label, const QDateTime &when) {
-    const QString database = settings::companyDatabaseName(s.directory, dataYol);
+namespace {
+
+// Makes the folder, readable by its owner only when this makes it: a folder the user chose
+// that exists already (a USB stick's, say) keeps its own rights.
+void makeFolder(const QString &folder) {
+    if (QFileInfo(folder).isDir())
+        return;
     if (!QDir().mkpath(folder))
         throw Error(QStringLiteral("Yedek alınamadı: yedek klasörü açılamadı: %1").arg(native(folder)));
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// Backs `database` up into the folder under the name `nameAt` gives for the first free
+// moment from `when`: written under a ".part" name, verified, then renamed.
+QString writeVerified(const DatabaseSettings &s, const QString &database, const QString &folder,
+                      const std::function<QString(const QDateTime &)> &nameAt, const Progress &progress,
+                      const QDateTime &when) {
+    makeFolder(folder);
     QDateTime stamp = when;
     QString target;
     do {
-        target = QDir(folder).absoluteFilePath(fileName(company, stamp, label));
+        target = QDir(folder).absoluteFilePath(nameAt(stamp));
         stamp = stamp.addSecs(1);
     } while (QFileInfo::exists(target) || QFileInfo::exists(target + kPartSuffix));
     const QString part = target + kPartSuffix;
@@ -356,9 +379,8 @@ QString make(const DatabaseSettings &s, const QString &dataYol, const QString &c
         } catch (const std::exception &e) {
             fail(QStringLiteral("Yedek dosyası yazılamadı."), e);
         }
-        // No more readable than the databases themselves: every figure of the company is in it.
-        QFile::setPermissions(part,
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+        // Every figure of the company, or every user's password hash, is in it: its owner's only.
+        QFile::setPermissions(part, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         if (progress)
             progress(QStringLiteral("Yedek doğrulanıyor..."));
         verify(s, part, progress);
@@ -376,6 +398,15 @@ QString make(const DatabaseSettings &s, const QString &dataYol, const QString &c
     return target;
 }
 
+} // namespace
+
+QString make(const DatabaseSettings &s, const QString &dataYol, const QString &company, const QString &folder,
+             const Progress &progress, const QString &label, const QDateTime &when) {
+    return writeVerified(
+        s, settings::companyDatabaseName(s.directory, dataYol), folder,
+        [&](const QDateTime &at) { return fileName(company, at, label); }, progress, when);
+}
+
 void verify(const DatabaseSettings &s, const QString &backupFile, const Progress &progress) {
     Scratch scratch(s, QStringLiteral("dogrulama"));
     restoreAndValidate(s, backupFile, scratch.name(), progress);
@@ -383,7 +414,11 @@ void verify(const DatabaseSettings &s, const QString &backupFile, const Progress
 
 void restoreNew(const DatabaseSettings &s, const QString &backupFile, const QString &dataYol,
                 const Progress &progress) {
-    const QString target = settings::companyDatabaseName(s.directory, dataYol);
+    restoreDatabase(s, backupFile, settings::companyDatabaseName(s.directory, dataYol), progress);
+}
+
+void restoreDatabase(const DatabaseSettings &s, const QString &backupFile, const QString &target,
+                     const Progress &progress) {
     if (databaseExists(s, target))
         throw Error(
             QStringLiteral("Geri yükleme yapılmadı: bu adda bir veri tabanı zaten var: %1").arg(target));
@@ -446,6 +481,158 @@ void replace(const DatabaseSettings &s, const QString &backupFile, const QString
     QFile::remove(old);
     if (progress)
         progress(QStringLiteral("Geri yükleme tamamlandı."));
+}
+
+// ---------------------------------------------------------------- the installation's own backup
+
+namespace {
+const QString kInstallationStem = QStringLiteral("Kurulum_");
+const QString kDescriptionSection = QStringLiteral("KURULUM");
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+QString companySection(int i) {
+    return QStringLiteral("SIRKET_%1").arg(i);
+}
+
+QList<CompanyRecord> registeredCompanies(const DatabaseSettings &s) {
+    fb::Connection c;
+    c.open(settings::registryDatabaseName(s.directory), s.user, s.password);
+    fb::Transaction tr(c);
+    auto st =
+        c.statement(QStringLiteral("select FIRMA_KODU, UNVANI, DATA_YOL from FIRMA_TANIM order by ID"), tr);
+    st->open(tr);
+    QList<CompanyRecord> out;
+    while (st->fetch())
+        out << CompanyRecord{
+            st->value(0).toString(), st->value(1).toString(), st->value(2).toString(), {}, {}};
+    return out;
+}
+
+void writeDescription(const QString &path, const Description &d) {
+    IniFile ini;
+    ini.setValue(kDescriptionSection, QStringLiteral("PROGRAM_SURUMU"), d.programVersion);
+    ini.setValue(kDescriptionSection, QStringLiteral("YEDEK_ZAMANI"), d.when.toString(kTimeFormat));
+    ini.setValue(kDescriptionSection, QStringLiteral("KURULUM_YEDEGI"), d.registryBackup);
+    ini.setValue(kDescriptionSection, QStringLiteral("SIRKET_SAYISI"), QString::number(d.companies.size()));
+    for (int i = 0; i < d.companies.size(); ++i) {
+        const CompanyRecord &c = d.companies[i];
+        const QString section = companySection(i + 1);
+        ini.setValue(section, QStringLiteral("KOD"), c.code);
+        ini.setValue(section, QStringLiteral("UNVAN"), c.title);
+        ini.setValue(section, QStringLiteral("DATA_YOL"), c.dataYol);
+        ini.setValue(section, QStringLiteral("YEDEK"), c.backup);
+        ini.setValue(section, QStringLiteral("YEDEK_ZAMANI"),
+                     c.backupTime.isValid() ? c.backupTime.toString(kTimeFormat) : QString());
+    }
+    const QString part = path + kPartSuffix;
+    if (!ini.save(part))
+        throw Error(
+            QStringLiteral("Kurulumun tanımı yazılamadı: %1 (%2)").arg(native(path), ini.errorString()));
+    QFile::setPermissions(part, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::remove(path);
+    if (!QFile::rename(part, path)) {
+        QFile::remove(part);
+        throw Error(QStringLiteral("Kurulumun tanımı yazılamadı: %1").arg(native(path)));
+    }
+}
+} // namespace
+
+QString installationFileName(const QDateTime &when) {
+    return kInstallationStem + when.toString(kStampFormat) + kInstallationExtension;
+}
+
+std::optional<Entry> parseInstallation(const QString &path) {
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    if (!name.startsWith(kInstallationStem) || !name.endsWith(kInstallationExtension))
+        return std::nullopt;
+    const QString stamp = name.mid(kInstallationStem.size(),
+                                   name.size() - kInstallationStem.size() - kInstallationExtension.size());
+    const QDateTime when = QDateTime::fromString(stamp, kStampFormat);
+    if (!when.isValid())
+        return std::nullopt;
+    Entry e;
+    e.path = info.absoluteFilePath();
+    e.when = when;
+    e.size = info.size();
+    return e;
+}
+
+QList<Entry> listInstallation(const QString &folder) {
+    QList<Entry> out;
+    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*") + kInstallationExtension},
+                                                           QDir::Files | QDir::Readable);
+    for (const QFileInfo &f : files) {
+        if (const auto e = parseInstallation(f.absoluteFilePath()))
+            out << *e;
+    }
+    std::sort(out.begin(), out.end(), [](const Entry &a, const Entry &b) { return a.when > b.when; });
+    return out;
+}
+
+QStringList rotateInstallation(const QString &folder, const Policy &policy) {
+    QStringList removed;
+    for (const QString &path : expired(listInstallation(folder), policy)) {
+        if (QFile::remove(path)) {
+            QFile::remove(descriptionPath(path));
+            removed << path;
+        }
+    }
+    return removed;
+}
+
+QString descriptionPath(const QString &installationBackup) {
+    QString path = installationBackup;
+    if (path.endsWith(kInstallationExtension))
+        path.chop(kInstallationExtension.size());
+    return path + kDescriptionExtension;
+}
+
+bool readDescription(const QString &path, Description &d) {
+    IniFile ini;
+    if (!ini.load(path))
+        return false;
+    d.programVersion = ini.value(kDescriptionSection, QStringLiteral("PROGRAM_SURUMU"));
+    d.when =
+        QDateTime::fromString(ini.value(kDescriptionSection, QStringLiteral("YEDEK_ZAMANI")), kTimeFormat);
+    d.registryBackup = ini.value(kDescriptionSection, QStringLiteral("KURULUM_YEDEGI"));
+    d.companies.clear();
+    const int count = ini.value(kDescriptionSection, QStringLiteral("SIRKET_SAYISI")).toInt();
+    for (int i = 1; i <= count; ++i) {
+        const QString section = companySection(i);
+        d.companies << CompanyRecord{
+            ini.value(section, QStringLiteral("KOD")), ini.value(section, QStringLiteral("UNVAN")),
+            ini.value(section, QStringLiteral("DATA_YOL")), ini.value(section, QStringLiteral("YEDEK")),
+            QDateTime::fromString(ini.value(section, QStringLiteral("YEDEK_ZAMANI")), kTimeFormat)};
+    }
+    return true;
+}
+
+QString makeInstallation(const DatabaseSettings &s, const QString &folder, const Progress &progress,
+                         const QDateTime &when) {
+    Description d;
+    try {
+        d.companies = registeredCompanies(s);
+    } catch (const std::exception &e) {
+        fail(QStringLiteral("Kurulum yedeği alınamadı: şirketlerin listesi okunamadı."), e);
+    }
+    if (progress)
+        progress(QStringLiteral("Kullanıcılar ve şirket listesi yedekleniyor..."));
+    const QString path = writeVerified(s, settings::registryDatabaseName(s.directory), folder,
+                                       installationFileName, progress, when);
+    d.programVersion = QStringLiteral(LACTORA_VERSION);
+    d.when = parseInstallation(path)->when;
+    d.registryBackup = QFileInfo(path).fileName();
+    for (CompanyRecord &c : d.companies) {
+        const QList<Entry> kept = list(folder, c.code);
+        if (!kept.isEmpty()) {
+            c.backup = QFileInfo(kept.first().path).fileName();
+            c.backupTime = kept.first().when;
+        }
+    }
+    // A restore needs only the registry backup: it stays even when its description fails.
+    writeDescription(descriptionPath(path), d);
+    return path;
 }
 
 } // namespace lactora::backup

@@ -92,6 +92,49 @@ void restoreNew(const DatabaseSettings &settings, const QString &backupFile, con
 // so that a failure leaves the database as it was.
 void replace(const DatabaseSettings &settings, const QString &backupFile, const QString &dataYol,
              const Progress &progress);
+// Restores the backup into the database `database` (a full name) and validates it. An
+// existing database is never replaced; a failed restore leaves nothing behind.
+void restoreDatabase(const DatabaseSettings &settings, const QString &backupFile, const QString &database,
+                     const Progress &progress);
+
+// ---------------------------------------------------------------- the installation's own backup
+// The registry (users with their password hashes, the companies and their databases) is
+// backed up beside the companies in every run, with a description of the installation, so
+// that a folder of backups alone builds the installation again. Its names cannot be taken
+// for a company's: "Kurulum_2026-03-01_17-05-09.kurulum.fbk" and ".kurulum.ini".
+inline const QString kInstallationExtension = QStringLiteral(".kurulum.fbk");
+inline const QString kDescriptionExtension = QStringLiteral(".kurulum.ini");
+
+QString installationFileName(const QDateTime &when);
+std::optional<Entry> parseInstallation(const QString &path);
+// The complete registry backups in the folder, newest first.
+QList<Entry> listInstallation(const QString &folder);
+// Removes the expired registry backups with their descriptions, by the companies' policy.
+QStringList rotateInstallation(const QString &folder, const Policy &policy);
+
+struct CompanyRecord {
+    QString code;
+    QString title;
+    QString dataYol;
+    QString backup; // the file name of its newest backup in the folder; empty when none
+    QDateTime backupTime;
+};
+struct Description {
+    QString programVersion;
+    QDateTime when;
+    QString registryBackup; // file name
+    QList<CompanyRecord> companies;
+};
+// The description written beside a registry backup.
+QString descriptionPath(const QString &installationBackup);
+// False when the file is missing or unreadable.
+bool readDescription(const QString &path, Description &out);
+
+// Backs the registry up into the folder (written, verified and renamed as a company's
+// backup is) and writes the description of the installation beside it: the registered
+// companies with their newest backups in the folder. Returns the registry backup's path.
+QString makeInstallation(const DatabaseSettings &settings, const QString &folder, const Progress &progress,
+                         const QDateTime &when = clock::now());
 
 } // namespace backup
 } // namespace lactora

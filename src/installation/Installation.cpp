@@ -185,6 +185,22 @@ bool serverHasInstallation(const QString &dbDir, const QString &dbUser, const QS
     }
 }
 
+void createTemplateDatabase(const QString &dbDir, const QString &dbUser, const QString &dbPassword) {
+    const QString templ = settings::templateDatabaseName(dbDir);
+    try {
+        schema::createCompanyDatabase(templ, dbUser, dbPassword);
+    } catch (const Error &e) {
+        if (!settings::isServerPath(dbDir))
+            throw;
+        throw Error(QStringLiteral("%1\nSunucudaki Bos_Data dizini var ve sunucu oraya yazabiliyor mu?")
+                        .arg(e.message()),
+                    e.details());
+    }
+    fb::Connection c;
+    c.open(templ, dbUser, dbPassword);
+    writeDefaultDefinitions(c);
+}
+
 } // namespace installation
 
 namespace {
@@ -238,18 +254,7 @@ InstallReport installAll(const InstallOptions &o, const std::function<void(const
         skipped << QStringLiteral("%1 zaten var; üzerine yazılmadı.").arg(QDir::toNativeSeparators(templ));
     } else {
         say(QStringLiteral("Boş şirket veri tabanı oluşturuluyor: %1").arg(templ));
-        try {
-            schema::createCompanyDatabase(templ, o.dbUser, o.dbPassword);
-        } catch (const Error &e) {
-            if (!server)
-                throw;
-            throw Error(QStringLiteral("%1\nSunucudaki Bos_Data dizini var ve sunucu oraya yazabiliyor mu?")
-                            .arg(e.message()),
-                        e.details());
-        }
-        fb::Connection c;
-        c.open(templ, o.dbUser, o.dbPassword);
-        installation::writeDefaultDefinitions(c);
+        installation::createTemplateDatabase(o.dbDir, o.dbUser, o.dbPassword);
         report.created << templ;
     }
 

@@ -48,6 +48,8 @@ namespace installation {
 // The definitions row of a new company: stopaj 1, Bağkur 2, borsa 0.2 per cent, the other
 // rates 0; two decimals for money and quantities.
 void writeDefaultDefinitions(fb::Connection &company);
+// Creates the template company database (Bos_Data/DATA.FDB) with its definitions row.
+void createTemplateDatabase(const QString &dbDir, const QString &dbUser, const QString &dbPassword);
 // Adds a user with the hash of the password; returns the new key.
 int addUser(fb::Connection &registry, const QString &name, const QString &password, const QString &fullName);
 // Adds a company row; returns the new key.

@@ -1,7 +1,8 @@
 // The first start without an installation: the wizard driven through its windows for each of
-// its three ways (a new installation, a server, a demo), its refusals, and the login window
-// that follows it; and where the program looks for its installation.
+// its ways (a new installation, a server, a demo, the backups of another computer), its refusals, and the
+// login window that follows it; and where the program looks for its installation.
 #include "AppContext.h"
+#include "BackedUpInstallation.h"
 #include "FirstStartWizard.h"
 #include "Help.h"
 #include "Installation.h"
@@ -79,6 +80,8 @@ void chooseWay(QWidget *w, const QString &text) {
 const QString kNew = QStringLiteral("Yeni kurulum oluştur (veri klasörü, ilk kullanıcı ve ilk şirket)");
 const QString kServer = QStringLiteral("Firebird sunucusundaki bir kuruluma bağlan");
 const QString kDemo = QStringLiteral("Örnek verili deneme kurulumu aç");
+const QString kBackups =
+    QStringLiteral("Yedekten kurulum: kullanıcıları ve şirketleri bir yedek klasöründen geri getir");
 } // namespace
 
 class TestFirstStart : public QObject {
@@ -295,6 +298,53 @@ private slots:
         QCOMPARE(focused, QString("btnTamam"));
         QVERIFY(main);
         QVERIFY(main->statusCompany()->text().contains("DEMO"));
+    }
+
+    // A new computer: the backup folder alone gives back the companies and every user with
+    // the password they had.
+    void fromBackupsEndsAtTheLoginWithItsUsers() {
+        const test::BackedUpInstallation old = test::BackedUpInstallation::make(
+            dir->filePath("eski"), dir->filePath("eski/veri"), "SYSDBA", "pinewoods");
+        openWizard();
+        chooseWay(wizard.get(), kBackups);
+        typeInto(wizard.get(), "Yedek klasörü:", old.backupFolder);
+        auto *found = wizard->findChild<QLabel *>("LblYedekler");
+        QVERIFY2(found->isVisible() && found->text().contains("DEMO (") && found->text().contains("SÜT ("),
+                 qPrintable(found->text()));
+        typeInto(wizard.get(), "Veri klasörü:", dataDir());
+        click(wizard.get(), "Kur");
+        const QStringList shown = test::shownTexts();
+        QVERIFY2(shown.size() == 1 && shown.first().contains("Şirketler: SÜT, DEMO"),
+                 qPrintable(shown.join('\n')));
+        QCOMPARE(wizard->result(), int(QDialog::Accepted));
+        QCOMPARE(settings::readDatabaseSettings(programDir()).directory, dataDir());
+
+        const QMap<QString, QString> titles{{"DEMO", "Yeşilvadi"}, {"SÜT", "Yayla Süt Ltd."}};
+        for (auto it = old.passwords.cbegin(); it != old.passwords.cend(); ++it) {
+            for (const QString &company : titles.keys()) {
+                Program program(programDir());
+                const QString password = it.value();
+                QTimer::singleShot(0, [password] {
+                    auto *login = qobject_cast<TFrm_Giris *>(QApplication::activeModalWidget());
+                    if (!login)
+                        return;
+                    QApplication::setActiveWindow(login);
+                    test::typeText(login->focusWidget(), password);
+                    QTest::keyClick(login->focusWidget(), Qt::Key_Return);
+                    if (login->isVisible())
+                        login->reject();
+                });
+                const QString user = it.key();
+                TFRMANAFORM *main = program.login([&](TFrm_Giris &w) { w.presetLogin(company, user); });
+                QVERIFY2(main, qPrintable(user + " " + company));
+                QVERIFY(main->statusUser()->text().contains(user));
+                QVERIFY2(main->statusCompany()->text().contains(titles[company]),
+                         qPrintable(main->statusCompany()->text()));
+                QCOMPARE(test::companyFingerprint(settings::readDatabaseSettings(programDir()),
+                                                  old.dataYol[company]),
+                         old.fingerprints[company]);
+            }
+        }
     }
 
     // The installation's folder: beside a program that has one (or its report folder), else

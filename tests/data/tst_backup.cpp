@@ -1,6 +1,7 @@
 #include "Backup.h"
 #include "Error.h"
 #include "Fb.h"
+#include "Settings.h"
 #include "SqlHelper.h"
 #include "TestInstallation.h"
 
@@ -18,6 +19,8 @@ using namespace lactora;
 namespace {
 
 const QString kCompany = QStringLiteral("DEMO");
+// The owner's, the group's and the others' rights, without Qt's "user" ones (whoever runs).
+const QFileDevice::Permissions kModeBits(0x7077);
 
 QString companyDb(const DatabaseSettings &s, const QString &dataYol = kCompany) {
     return settings::companyDatabaseName(s.directory, dataYol);
@@ -300,13 +303,85 @@ private slots:
         QVERIFY(next != earlier);
     }
 
-    // A backup is read and written by its owner, read by the group, and by nobody else.
-    void backupIsNotReadableByOthers() {
-        const QString made = backup::make(db(), kCompany, kCompany, folder.path(), {});
-        QCOMPARE(QFileInfo(made).permissions() & (QFileDevice::ReadOther | QFileDevice::WriteOther |
-                                                  QFileDevice::WriteGroup | QFileDevice::ExeOther),
-                 QFileDevice::Permissions());
-        QVERIFY(QFileInfo(made).permissions() & QFileDevice::ReadOwner);
+    // Backups, the registry's with its description, and a folder the backup makes are its
+    // owner's only; a folder that existed keeps its own rights.
+    void backupsAreTheOwnersOnly() {
+        const QFileDevice::Permissions ownerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        const QString made = QDir(folder.path()).filePath("yeni/alt");
+        const QString company = backup::make(db(), kCompany, kCompany, made, {});
+        const QString registry = backup::makeInstallation(db(), made, {});
+        for (const QString &file : {company, registry, backup::descriptionPath(registry)})
+            QCOMPARE(QFileInfo(file).permissions() & kModeBits, ownerFile);
+        QCOMPARE(QFileInfo(made).permissions() & kModeBits,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(folder.path(), QFileDevice::Permissions(0x7755));
+        backup::make(db(), kCompany, kCompany, folder.path(), {});
+        QCOMPARE(QFileInfo(folder.path()).permissions() & kModeBits, QFileDevice::Permissions(0x7055));
+    }
+
+    // Every run saves the registry too, with a description of the installation. Its name is
+    // never taken for a company's, and it restores to the users and companies it was.
+    void installationBackupBesideTheCompanies() {
+        installation().registry("insert into FIRMA_TANIM (ID, FIRMA_KODU, UNVANI, DATA_YOL) "
+                                "values (gen_id(GEN_FIRMA_TANIM_ID, 1), 'YEDEKSIZ', 'Yedeği Yok', 'YOK')");
+        const QString company = backup::make(db(), kCompany, kCompany, folder.path(), {});
+        const QString registry = backup::makeInstallation(db(), folder.path(), {});
+        QVERIFY2(QFileInfo(registry).fileName().startsWith("Kurulum_"), qPrintable(registry));
+        QCOMPARE(backup::list(folder.path()).size(), 1);
+        QCOMPARE(backup::listInstallation(folder.path()).size(), 1);
+        QVERIFY(!backup::parse(registry));
+
+        backup::Description d;
+        QVERIFY(backup::readDescription(backup::descriptionPath(registry), d));
+        QVERIFY(!d.programVersion.isEmpty());
+        QCOMPARE(d.registryBackup, QFileInfo(registry).fileName());
+        QCOMPARE(d.when, backup::parseInstallation(registry)->when);
+        QCOMPARE(d.companies.size(), 2);
+        QCOMPARE(d.companies[0].code, kCompany);
+        QCOMPARE(d.companies[0].backup, QFileInfo(company).fileName());
+        QCOMPARE(d.companies[0].backupTime, backup::parse(company)->when);
+        QCOMPARE(d.companies[1].code, QString("YEDEKSIZ"));
+        QCOMPARE(d.companies[1].title, QString("Yedeği Yok"));
+        QVERIFY(d.companies[1].backup.isEmpty());
+
+        const QString copy = settings::joinPath(db().directory, "KURULUM_KOPYA.FDB");
+        backup::restoreDatabase(db(), registry, copy, {});
+        fb::Connection c;
+        c.open(copy, db().user, db().password);
+        fb::Transaction t(c);
+        QCOMPARE(test::Sql(c, t).scalar("select list(KULLANICI_ADI) from KULLANICI").toString(),
+                 QString("ALI"));
+    }
+
+    // The registry's backups are kept by the companies' policy, each with its description.
+    void installationBackupsRotate() {
+        const QString first =
+            backup::makeInstallation(db(), folder.path(), {}, QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+        backup::makeInstallation(db(), folder.path(), {}, QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+        const QString newest =
+            backup::makeInstallation(db(), folder.path(), {}, QDateTime(QDate(2026, 3, 3), QTime(9, 0)));
+        backup::Policy onlyTheNewest;
+        onlyTheNewest.daily = 1;
+        onlyTheNewest.weekly = 0;
+        onlyTheNewest.monthly = 0;
+        QCOMPARE(backup::rotateInstallation(folder.path(), onlyTheNewest).size(), 2);
+        QCOMPARE(backup::listInstallation(folder.path()).size(), 1);
+        QCOMPARE(backup::listInstallation(folder.path()).first().path, newest);
+        QVERIFY(!QFileInfo::exists(backup::descriptionPath(first)));
+        QVERIFY(QFileInfo::exists(backup::descriptionPath(newest)));
+    }
+
+    // The command saves the registry with the companies, also when one company is asked for.
+    void theCommandSavesTheInstallation() {
+        QProcess tool;
+        tool.start(LACTORA_BACKUP_TOOL,
+                   {"--program-dir", installation().programDir(), "--all", "--folder", folder.path()});
+        QVERIFY(tool.waitForFinished(120000));
+        const QString output = QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError());
+        QVERIFY2(tool.exitCode() == 0, qPrintable(output));
+        QVERIFY2(output.contains("Kurulum yedeği alındı ve doğrulandı"), qPrintable(output));
+        QCOMPARE(backup::list(folder.path()).size(), 1);
+        QCOMPARE(backup::listInstallation(folder.path()).size(), 1);
     }
 
     // A damaged backup fails its verification; restoring it leaves no new database behind and

@@ -46,4 +46,16 @@ QString TestDatabases::createRegistry() {
     return name;
 }
 
+QString TestDatabases::freshDirectory(const QString &name) const {
+    if (!server_)
+        return QDir(local_.path()).filePath(name);
+    const QString dir = settings_.directory + u'/' + name;
+    const QString local = dir.section(u':', 1);
+    if (!QDir().mkpath(local + QStringLiteral("/Bos_Data")))
+        return {};
+    QFile::setPermissions(local, QFileDevice::Permissions(0x7777));
+    QFile::setPermissions(local + QStringLiteral("/Bos_Data"), QFileDevice::Permissions(0x7777));
+    return dir;
+}
+
 } // namespace lactora::test

@@ -25,6 +25,10 @@ public:
     QString createCompany(const QString &dataYol);
     // Creates FIRMA.FDB in the directory; returns its name.
     QString createRegistry();
+    // A database directory of its own beside the others, not made yet locally; on a server
+    // made as its administrator would (with its template's folder, writable by the server).
+    // Empty when it could not be made.
+    QString freshDirectory(const QString &name) const;
 
 private:
     bool server_ = false;

@@ -34,19 +34,7 @@ class TestSetup : public QObject {
         p.closeWriteChannel();
         return p.waitForFinished(120000);
     }
-    // A fresh database directory: on the server one its administrator made, with the
-    // template's directory, writable by the server. Empty when it could not be made.
-    QString freshDbDir(const QString &name) {
-        if (!dbs.serverMode())
-            return QDir(dbs.localDir()).filePath(name);
-        const QString dir = dbs.settings().directory + '/' + name;
-        const QString local = dir.section(u':', 1);
-        if (!QDir().mkpath(local + "/Bos_Data"))
-            return {};
-        QFile::setPermissions(local, QFileDevice::Permissions(0x7777));
-        QFile::setPermissions(local + "/Bos_Data", QFileDevice::Permissions(0x7777));
-        return dir;
-    }
+    QString freshDbDir(const QString &name) { return dbs.freshDirectory(name); }
     InstallOptions options(const QString &prog) {
         InstallOptions o;
         o.programDir = QDir(dbs.localDir()).filePath(prog);
