@@ -9,6 +9,7 @@ PKGS=(
   libsodium-dev libxlsxwriter-dev qt6-charts-dev libqt6opengl6-dev unzip clang libclang-rt-14-dev fonts-dejavu-core qt6-image-formats-plugins
   desktop-file-utils appstream groff-base
   libzint-dev faketime
+  xvfb xdotool at-spi2-core python3-pyatspi dbus-daemon openbox
 )
 if [ "${WITH_SERVER:-0}" = 1 ]; then PKGS+=(firebird3.0-server); fi
 missing=()

@@ -343,6 +343,7 @@ QWidget *TFRMANAFORM::buildMovementPanel(const QString &title, const QPixmap &ic
     auto *iconLabel = new QLabel(strip);
     iconLabel->setPixmap(icon);
     auto *titleLabel = new QLabel(title, strip);
+    grid->setAccessibleName(title);
     QFont f = font();
     f.setBold(true);
     f.setPointSize(12);

@@ -151,8 +151,8 @@ void BulkWizard::buildPages() {
     time_->hide();
     selectionLayout_->addWidget(timeLabel_);
     selectionLayout_->addWidget(time_);
-    addCaption(QStringLiteral("Mevki Seçiniz :"));
-    locations_ = addChoiceList(setup_.locationModel, QStringLiteral("PR_NAME"), QStringLiteral("Mevki Adı"));
+    locations_ = addChoiceList(QStringLiteral("Mevki Seçiniz :"), setup_.locationModel,
+                               QStringLiteral("PR_NAME"), QStringLiteral("Mevki Adı"));
     locations_->setObjectName(QStringLiteral("MevkiList"));
     pages_->addWidget(selection);
 
@@ -216,8 +216,12 @@ QLabel *BulkWizard::addCaption(const QString &text) {
     return l;
 }
 
-ui::DataGrid *BulkWizard::addChoiceList(DatasetModel *model, const QString &field, const QString &caption) {
+ui::DataGrid *BulkWizard::addChoiceList(const QString &title, DatasetModel *model, const QString &field,
+                                        const QString &caption) {
+    QLabel *label = addCaption(title);
     auto *list = new ui::DataGrid(selectionLayout_->parentWidget());
+    // The caption names the list, also to assistive technology.
+    label->setBuddy(list);
     list->setModel(model);
     list->addColumn(field, caption, 300);
     list->setSearchRowVisible(false);

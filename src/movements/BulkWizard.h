@@ -92,8 +92,10 @@ protected:
     QHBoxLayout *bottomLeft() const { return bottomLeft_; }
     // A bold caption above a field of the selection page.
     QLabel *addCaption(const QString &text);
-    // A read-only list of one column, sorted by it, whose current row is the choice.
-    ui::DataGrid *addChoiceList(DatasetModel *model, const QString &field, const QString &caption);
+    // A read-only list of one column, sorted by it, whose current row is the choice; under
+    // the caption `title`, which names it.
+    ui::DataGrid *addChoiceList(const QString &title, DatasetModel *model, const QString &field,
+                                const QString &caption);
     // A button that runs its action guarded, and leaves Enter to the grid.
     QPushButton *makeButton(const QString &text, const char *name, const std::function<void()> &action);
 

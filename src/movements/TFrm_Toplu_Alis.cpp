@@ -71,8 +71,8 @@ BulkWizard::Setup setupOf(TFrm_DataModule &dm) {
 TFrm_Toplu_Alis::TFrm_Toplu_Alis(AppContext &context, QWidget *parent)
     : BulkWizard(context, setupOf(*context.dm), parent) {
     TFrm_DataModule &dm = *context.dm;
-    addCaption(QStringLiteral("Alış Yapılacak Ürünü Seçiniz :"));
-    products_ = addChoiceList(dm.DS_Stok_lkp, QStringLiteral("STOK_ADI"), QStringLiteral("Ürün Adı"));
+    products_ = addChoiceList(QStringLiteral("Alış Yapılacak Ürünü Seçiniz :"), dm.DS_Stok_lkp,
+                              QStringLiteral("STOK_ADI"), QStringLiteral("Ürün Adı"));
     products_->setObjectName(QStringLiteral("UrunList"));
 
     btnYazdir_ = makeButton(QStringLiteral("Alış Fişi Yazdır"), "btnYazdir", [this] { btnYazdirClick(); });

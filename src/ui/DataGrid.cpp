@@ -1,6 +1,7 @@
 #include "DataGrid.h"
 
 #include "BandView.h"
+#include "GridAccessible.h"
 #include "GridDelegate.h"
 #include "GridFilterModel.h"
 #include "GridFooter.h"
@@ -73,6 +74,7 @@ int patternDecimals(const QString &pattern) {
 } // namespace
 
 DataGrid::DataGrid(QWidget *parent) : QWidget(parent) {
+    installGridAccessibility();
     proxy_ = new GridFilterModel(columns_, this);
 
     auto *layout = new QGridLayout(this);
@@ -684,6 +686,7 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &) {
     }
     if (editable_)
         openEditor(current);
+    announceCurrentCell(this, current);
 }
 
 void DataGrid::followDataset(int row) {
@@ -1017,6 +1020,10 @@ bool DataGrid::eventFilter(QObject *watched, QEvent *event) {
             focusRows();
             return true;
         }
+    }
+    if (event->type() == QEvent::FocusIn) {
+        if (auto *view = qobject_cast<QTableView *>(watched))
+            announceCurrentCell(this, view->currentIndex());
     }
     if (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::Show)
         placeHint();
