@@ -1,6 +1,7 @@
 #include "RawClient.h"
 
 #include <QDate>
+#include <cmath>
 #include <cstring>
 #include <firebird/Interface.h>
 #include <stdexcept>
@@ -20,7 +21,8 @@ struct Status {
     ~Status() { w.dispose(); }
 };
 
-// Input buffer made from the statement's own metadata: integers and dates only.
+// Input buffer made from the statement's own metadata: integers, exact numbers, dates,
+// booleans and text.
 std::vector<unsigned char> inputFor(IStatement *st, IMessageMetadata *&meta,
                                     const std::vector<QVariant> &params) {
     Status s;
@@ -45,10 +47,29 @@ std::vector<unsigned char> inputFor(IStatement *st, IMessageMetadata *&meta,
             break;
         }
         case SQL_INT64: {
-            long long x = v.toLongLong();
-            for (int k = 0; k < -meta->getScale(&s.w, i); ++k)
-                x *= 10;
+            const int scale = -meta->getScale(&s.w, i);
+            long long x = 0;
+            if (v.typeId() == QMetaType::Double)
+                x = std::llround(v.toDouble() * std::pow(10.0, scale));
+            else {
+                x = v.toLongLong();
+                for (int k = 0; k < scale; ++k)
+                    x *= 10;
+            }
             std::memcpy(p, &x, sizeof x);
+            break;
+        }
+        case SQL_BOOLEAN:
+            *p = v.toBool() ? 1 : 0;
+            break;
+        case SQL_VARYING: {
+            const QByteArray text = v.toString().toUtf8();
+            const unsigned room = meta->getLength(&s.w, i);
+            if (unsigned(text.size()) > room)
+                throw std::runtime_error("raw client: text too long for its parameter");
+            const auto length = static_cast<unsigned short>(text.size());
+            std::memcpy(p, &length, sizeof length);
+            std::memcpy(p + sizeof length, text.constData(), text.size());
             break;
         }
         case SQL_SHORT: {

@@ -18,7 +18,8 @@ class RawClient {
 public:
     explicit RawClient(const QString &database);
     ~RawClient();
-    // Prepares a statement with "?" parameters, all bound as integers or ISO dates.
+    // Prepares a statement with "?" parameters, bound as integers, exact numbers (from a
+    // double), dates, booleans or text.
     Firebird::IStatement *prepare(const QString &sql);
     // Opens the cursor and fetches every row; returns the row count.
     int readAll(Firebird::IStatement *st, const std::vector<QVariant> &params);

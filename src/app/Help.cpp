@@ -25,6 +25,7 @@ QString knownSection(const QObject *o) {
     static const QHash<QString, QString> sections = {
         {QStringLiteral("TFrm_Alis"), QStringLiteral("gunluk-alis")},
         {QStringLiteral("TFrm_Tahsilat"), QStringLiteral("gunluk-alis")},
+        {QStringLiteral("ProducerImportWindow"), QStringLiteral("hesap-aktarimi")},
         {QStringLiteral("TFrm_Toplu_Alis"), QStringLiteral("toplu-alis")},
         {QStringLiteral("TFrm_Satis"), QStringLiteral("odemeler")},
         {QStringLiteral("TFrm_Odeme"), QStringLiteral("odemeler")},

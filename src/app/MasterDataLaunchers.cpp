@@ -1,14 +1,19 @@
 #include "Launchers.h"
 
 #include "AccountCommands.h"
+#include "AppContext.h"
 #include "ChangeHistoryWindow.h"
+#include "Dataset.h"
 #include "DateEdit.h"
+#include "ProducerImportWindow.h"
 #include "TFRMANAFORM.h"
 #include "TFrm_Cari_Grup.h"
+#include "TFrm_DataModule.h"
 #include "TFrm_Firma_Tanimlari.h"
 #include "TFrm_Kullanici.h"
 #include "TFrm_Ozel_Fiyat.h"
 #include "TFrm_Stok_Karti.h"
+#include "TreeList.h"
 
 namespace lactora::launch {
 
@@ -24,6 +29,17 @@ bool masterData(TFRMANAFORM &main, const QString &key) {
     } else if (key == QStringLiteral("Özel Fiyat")) {
         TFrm_Ozel_Fiyat window(context, &main);
         window.exec();
+    } else if (key == QStringLiteral("Excel'den Hesap Aktar")) {
+        // Rows without a village go, unless the user says otherwise, to the location in view.
+        Dataset *locations = context.dm->Tbl_Mevki_Liste;
+        const QString here = locations->isOpen() && !main.mevkiTree()->isAllNodeCurrent()
+                                 ? locations->value(QStringLiteral("PR_NAME")).toString()
+                                 : QString();
+        ProducerImportWindow window(context, here, &main);
+        if (window.exec() == QDialog::Accepted) {
+            main.refreshLocations();
+            main.showAccount(window.firstAccount());
+        }
     } else if (key == QStringLiteral("Kullanıcı Tanımları")) {
         TFrm_Kullanici window(context, &main);
         window.exec();

@@ -385,7 +385,7 @@ void TFRMANAFORM::buildMenus() {
     };
     addItems(BtnTanimlar, QStringLiteral("Pm_Tanimlar"),
              {QStringLiteral("Mevki Tanımla"), QStringLiteral("Ürün Tanımla"), QStringLiteral("Özel Fiyat"),
-              QString(), QStringLiteral("Kullanıcı Tanımları"), QStringLiteral("Şirketim"), QString(),
+              QStringLiteral("Excel'den Hesap Aktar"), QString(), QStringLiteral("Kullanıcı Tanımları"), QStringLiteral("Şirketim"), QString(),
               QStringLiteral("Değişiklik Geçmişi")});
     addItems(BtnYedek, QStringLiteral("Pm_Yedek"),
              {QStringLiteral("Yedekle"), QStringLiteral("Geri Yükle"), QString(),

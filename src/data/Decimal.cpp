@@ -1,4 +1,5 @@
 #include "Decimal.h"
+#include "DecimalText.h"
 
 #include <QStringList>
 #include <QtGlobal>
@@ -231,6 +232,17 @@ QString Decimal::toString() const {
     s += integerDigits();
     if (scale_ > 0)
         s += u'.' + fractionDigits();
+    return s;
+}
+
+QString shortText(const Decimal &d) {
+    QString s = d.toString();
+    if (s.contains(u'.')) {
+        while (s.endsWith(u'0'))
+            s.chop(1);
+        if (s.endsWith(u'.'))
+            s.chop(1);
+    }
     return s;
 }
 

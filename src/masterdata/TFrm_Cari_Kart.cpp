@@ -1,5 +1,6 @@
 #include "TFrm_Cari_Kart.h"
 
+#include "PhoneNumber.h"
 #include "TcKimlikNo.h"
 
 #include "AppContext.h"
@@ -23,8 +24,6 @@ namespace {
 const QString kLocation = QStringLiteral("CARI_GRUP_ID");
 const QString kTitle = QStringLiteral("UNVANI");
 const QString kTcNo = QStringLiteral("TC_NO");
-// An optional area code in parentheses, then three digits, a dash and four digits.
-const QString kGsmMask = QStringLiteral("(999)000-0000;_");
 } // namespace
 
 TFrm_Cari_Kart::TFrm_Cari_Kart(AppContext &context, Mode mode, const QVariant &location, QWidget *parent)
@@ -69,7 +68,7 @@ TFrm_Cari_Kart::TFrm_Cari_Kart(AppContext &context, Mode mode, const QVariant &l
     Grid->addRow(QStringLiteral("ADRES_2"), QStringLiteral("Adres Devamı"));
     Grid->addRow(QStringLiteral("TEL_NO_1"), QStringLiteral("Telefon No"));
     Grid->addRow(QStringLiteral("FAKS_NO"), QStringLiteral("Faks No"));
-    Grid->addRow(QStringLiteral("GSM_NO"), QStringLiteral("Gsm No"), EditorSpec::phone(kGsmMask));
+    Grid->addRow(QStringLiteral("GSM_NO"), QStringLiteral("Gsm No"), EditorSpec::phone(phone::gsmMask()));
     Grid->addRow(QStringLiteral("VERGI_DAIRESI"), QStringLiteral("Vergi Dairesi"));
     Grid->addRow(QStringLiteral("VERGI_NO"), QStringLiteral("Vergi No"));
     Grid->addRow(QStringLiteral("EMAIL"), QStringLiteral("E-Mail Adresi"));

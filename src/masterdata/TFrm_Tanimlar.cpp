@@ -4,6 +4,7 @@
 #include "Conventions.h"
 #include "Dataset.h"
 #include "Decimal.h"
+#include "DecimalText.h"
 #include "LookupComboBox.h"
 #include "MessageBox.h"
 #include "NumberFormat.h"
@@ -41,14 +42,7 @@ QString rateText(const QVariant &v) {
     const auto d = toDecimal(v);
     if (!d)
         return {};
-    QString s = d->toString();
-    if (s.contains(u'.')) {
-        while (s.endsWith(u'0'))
-            s.chop(1);
-        if (s.endsWith(u'.'))
-            s.chop(1);
-    }
-    return s.replace(u'.', u',');
+    return shortText(*d).replace(u'.', u',');
 }
 } // namespace
 

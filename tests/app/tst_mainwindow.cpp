@@ -308,8 +308,9 @@ private slots:
         QStringList tanimlar;
         for (QAction *a : main->menu("Pm_Tanimlar")->actions())
             tanimlar << (a->isSeparator() ? QString("-") : a->text());
-        QCOMPARE(tanimlar, (QStringList{"Mevki Tanımla", "Ürün Tanımla", "Özel Fiyat", "-",
-                                        "Kullanıcı Tanımları", "Şirketim", "-", "Değişiklik Geçmişi"}));
+        QCOMPARE(tanimlar,
+                 (QStringList{"Mevki Tanımla", "Ürün Tanımla", "Özel Fiyat", "Excel'den Hesap Aktar", "-",
+                              "Kullanıcı Tanımları", "Şirketim", "-", "Değişiklik Geçmişi"}));
         QCOMPARE(main->menu("Pm_Yazdir")->actions().size(), 15);
         QCOMPARE(main->menu("Pm_Yazdir")->actions().last()->text(),
                  QString("Çıktı Tasarla : Genel Durum Raporu"));

@@ -118,8 +118,9 @@ private slots:
         QTest::addColumn<QStringList>("items");
         QTest::newRow("Tanımlar") << "Tanımlar"
                                   << ""
-                                  << QStringList{"Mevki Tanımla",       "Ürün Tanımla", "Özel Fiyat",
-                                                 "Kullanıcı Tanımları", "Şirketim",     "Değişiklik Geçmişi"};
+                                  << QStringList{"Mevki Tanımla",         "Ürün Tanımla",        "Özel Fiyat",
+                                                 "Excel'den Hesap Aktar", "Kullanıcı Tanımları", "Şirketim",
+                                                 "Değişiklik Geçmişi"};
         QTest::newRow("Ekle alış") << "Ekle" << kAlisPanel
                                    << QStringList{"Tekli Alış", "Toplu Alış", "Tahsilat"};
         QTest::newRow("Ekle satış") << "Ekle" << kSatisPanel << QStringList{"Satış", "Ödeme", "Toplu Ödeme"};
@@ -157,6 +158,8 @@ private slots:
         row("Mevki Tanımla", "Tanımlar", "", "Mevki Tanımla", "TFrm_Cari_Grup", "Mevki - İşlemler");
         row("Ürün Tanımla", "Tanımlar", "", "Ürün Tanımla", "TFrm_Stok_Karti", "Ürün Tanımları");
         row("Özel Fiyat", "Tanımlar", "", "Özel Fiyat", "TFrm_Ozel_Fiyat", "Özel Fiyat");
+        row("Excel'den Hesap Aktar", "Tanımlar", "", "Excel'den Hesap Aktar", "ProducerImportWindow",
+            "Excel'den Hesap Aktar");
         row("Kullanıcı Tanımları", "Tanımlar", "", "Kullanıcı Tanımları", "TFrm_Kullanici",
             "Kullanıcı Bilgisi");
         row("Şirketim", "Tanımlar", "", "Şirketim", "TFrm_Firma_Tanimlari", "Firma Bilgisi");
