@@ -6,7 +6,7 @@ include(GNUInstallDirs)
 set(LACTORA_APP_ID com.ketayazilim.Lactora)
 set(LACTORA_PACKAGING ${CMAKE_SOURCE_DIR}/packaging)
 
-install(TARGETS lactora lactora-setup lactora-backup lactora-import RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS lactora lactora-setup lactora-backup lactora-import lactora-emm RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 file(GLOB LACTORA_TEMPLATES ${CMAKE_SOURCE_DIR}/templates/*.fr3)
 install(FILES ${LACTORA_TEMPLATES} DESTINATION ${CMAKE_INSTALL_DATADIR}/keta-lactora/Rapor)
 install(FILES ${LACTORA_PACKAGING}/${LACTORA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

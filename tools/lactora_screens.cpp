@@ -2,6 +2,7 @@
 // named after the window's class, so that the screens can be seen without a display.
 #include "AppContext.h"
 #include "Dataset.h"
+#include "DateEdit.h"
 #include "Error.h"
 #include "FirstStartWizard.h"
 #include "Help.h"
@@ -14,6 +15,7 @@
 #include "TFrm_DataModule_Firma.h"
 #include "TFrm_DataModule_Rapor.h"
 #include "TFrm_Giris.h"
+#include "TFrm_Mustahsil_Makbuzlari.h"
 #include "TFrm_Tanimlar.h"
 #include "Translations.h"
 
@@ -118,6 +120,10 @@ int main(int argc, char **argv) {
         TFrm_Tanimlar tanimlar(context, &main);
         ok &= screens::save(&tanimlar, out);
         tanimlar.btnIptalClick();
+        TFrm_Mustahsil_Makbuzlari makbuzlar(context, firmalar->value(QStringLiteral("FIRMA_KODU")).toString(),
+                                            QString(), main.tarih1()->date(), main.tarih2()->date(),
+                                            dm.Tbl_Cari_Liste->value(QStringLiteral("ID")), &main);
+        ok &= screens::save(&makbuzlar, out);
         TFRMHAKKINDA about(&main);
         ok &= screens::save(&about, out);
         help::HelpWindow guide(QStringLiteral("gunluk-alis"), &main);

@@ -1,5 +1,7 @@
 #include "ChangeHistoryWindow.h"
 
+#include "FilterRows.h"
+
 #include "AppContext.h"
 #include "ChangeHistory.h"
 #include "DataGrid.h"
@@ -127,26 +129,12 @@ ChangeHistoryWindow::ChangeHistoryWindow(AppContext &context, const QDate &from,
     auto *sorgula = new QPushButton(QStringLiteral("&Sorgula"), this);
     sorgula->setObjectName(QStringLiteral("btnSorgula"));
 
-    auto *filters = new QGridLayout;
-    const auto label = [this](const QString &text, QWidget *buddy) {
-        auto *l = new QLabel(text, this);
-        l->setBuddy(buddy);
-        return l;
-    };
-    filters->addWidget(label(QStringLiteral("&Başlangıç"), from_), 0, 0);
-    filters->addWidget(from_, 0, 1);
-    filters->addWidget(label(QStringLiteral("B&itiş"), to_), 0, 2);
-    filters->addWidget(to_, 0, 3);
-    filters->addWidget(label(QStringLiteral("K&ullanıcı"), user_), 0, 4);
-    filters->addWidget(user_, 0, 5);
-    filters->addWidget(label(QStringLiteral("&Hesap"), account_), 1, 0);
-    filters->addWidget(account_, 1, 1, 1, 3);
-    filters->addWidget(label(QStringLiteral("&Tablo"), table_), 1, 4);
-    filters->addWidget(table_, 1, 5);
-    filters->addWidget(sorgula, 0, 6, 2, 1);
-    filters->setColumnStretch(1, 1);
-    filters->setColumnStretch(3, 1);
-    filters->setColumnStretch(5, 1);
+    QGridLayout *filters =
+        ui::twoFilterRows(this,
+                          {{QStringLiteral("&Başlangıç"), from_},
+                           {QStringLiteral("B&itiş"), to_},
+                           {QStringLiteral("K&ullanıcı"), user_}},
+                          {QStringLiteral("&Hesap"), account_}, {QStringLiteral("&Tablo"), table_}, sorgula);
 
     rows_ = new Dataset(QStringLiteral("Gecmis"), context_.dm->Transaction, this);
     rows_->openLocal(kFields, {});

@@ -35,6 +35,7 @@ QString knownSection(const QObject *o) {
         {QStringLiteral("TFrm_Rapor_Filtre1"), QStringLiteral("raporlar")},
         {QStringLiteral("PreviewDialog"), QStringLiteral("raporlar")},
         {QStringLiteral("DesignerDialog"), QStringLiteral("raporlar")},
+        {QStringLiteral("TFrm_Mustahsil_Makbuzlari"), QStringLiteral("e-mustahsil")},
         {QStringLiteral("RestoreWindow"), QStringLiteral("yedekler")},
         {QStringLiteral("BackupSettingsWindow"), QStringLiteral("yedekler")},
         {QStringLiteral("FirstStartWizard"), QStringLiteral("kurulum")},

@@ -15,6 +15,8 @@ bool movements(TFRMANAFORM &main, const QString &key);
 bool reports(TFRMANAFORM &main, const QString &key);
 // "Yedekle", "Geri Yükle", "Yedekleme Ayarları".
 bool backup(TFRMANAFORM &main, const QString &key);
+// "e-Müstahsil Makbuzları".
+bool emm(TFRMANAFORM &main, const QString &key);
 } // namespace launch
 
 } // namespace lactora

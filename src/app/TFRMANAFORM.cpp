@@ -410,7 +410,8 @@ void TFRMANAFORM::buildMenus() {
               QStringLiteral("Aylık Alış Toplam : Hesaba Göre"),
               QStringLiteral("Aylık Alış Toplam : Ürünlere Göre"), QString(),
               QStringLiteral("Aylık Satış Toplam : Ürünlere Göre"), QString(),
-              QStringLiteral("Çıktı Tasarla : Genel Durum Raporu")});
+              QStringLiteral("Çıktı Tasarla : Genel Durum Raporu"), QString(),
+              QStringLiteral("e-Müstahsil Makbuzları")});
 }
 
 void TFRMANAFORM::setupGrids() {
@@ -793,10 +794,11 @@ void TFRMANAFORM::btnHakkindaClick() {
 }
 
 void TFRMANAFORM::runAction(const QString &key) {
-    bool handled = false;
+    // An action that ended with an error was known: only an unknown key is "not ready".
+    bool handled = true;
     MessageBox::guard([&] {
         handled = launch::masterData(*this, key) || launch::movements(*this, key) ||
-                  launch::reports(*this, key) || launch::backup(*this, key);
+                  launch::reports(*this, key) || launch::backup(*this, key) || launch::emm(*this, key);
         // Locations and accounts may have come or gone; a restored backup brings others.
         updateStartHint();
     });

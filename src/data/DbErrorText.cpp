@@ -50,7 +50,27 @@ DbErrorKind dbErrorKind(const std::vector<StatusEntry> &status) {
         return DbErrorKind::ConnectionLost;
     if (io)
         return DbErrorKind::FileUnavailable;
+    if (hasAny(status, {isc_except}))
+        return DbErrorKind::RuleRefused;
     return DbErrorKind::Other;
+}
+
+QString dbErrorText(const std::vector<StatusEntry> &status) {
+    const DbErrorKind kind = dbErrorKind(status);
+    if (kind == DbErrorKind::RuleRefused) {
+        // After the exception's number come its name and the text it was raised with, then
+        // where it was raised ("At trigger ..."): the text is the one that is a sentence.
+        bool after = false;
+        for (const StatusEntry &e : status) {
+            after = after || e.code == isc_except;
+            if (!after || e.code != isc_random)
+                continue;
+            for (const QString &a : e.arguments)
+                if (a.contains(QLatin1Char(' ')) && !a.startsWith(QLatin1String("At ")))
+                    return a;
+        }
+    }
+    return dbErrorText(kind);
 }
 
 QString dbErrorText(DbErrorKind kind) {
@@ -78,6 +98,8 @@ QString dbErrorText(DbErrorKind kind) {
         return QStringLiteral("Veri tabanı dosyası başka bir program tarafından kullanılıyor.");
     case DbErrorKind::FileUnavailable:
         return QStringLiteral("Veri tabanı dosyası açılamadı.");
+    case DbErrorKind::RuleRefused:
+        return QStringLiteral("Veri tabanının bir kuralı bu değişikliği kabul etmedi.");
     case DbErrorKind::Other:
         break;
     }

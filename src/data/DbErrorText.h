@@ -28,11 +28,16 @@ enum class DbErrorKind {
     ServerUnreachable, // no connection to the server could be made
     FileInUse,         // the database file is locked by another program
     FileUnavailable,   // the database file cannot be opened or read
+    RuleRefused,       // a rule of the database refused the write and said why in its own sentence
     Other,
 };
 
 DbErrorKind dbErrorKind(const std::vector<StatusEntry> &status);
 // The short Turkish sentence the error box shows for a kind.
 QString dbErrorText(DbErrorKind kind);
+// The sentence the error box shows: for a rule's refusal the rule's own sentence (a Turkish
+// text of our triggers that names what is protected and how to go on), otherwise the
+// kind's sentence.
+QString dbErrorText(const std::vector<StatusEntry> &status);
 
 } // namespace lactora::fb

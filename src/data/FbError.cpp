@@ -69,8 +69,8 @@ void throwStatus(const IStatus *status) {
 // ---------------------------------------------------------------- DbError
 
 DbError::DbError(std::vector<StatusEntry> status, const QString &sqlState, const QString &engineText)
-    : Error(dbErrorText(dbErrorKind(status)), engineText), status_(std::move(status)),
-      kind_(dbErrorKind(status_)), sqlState_(sqlState) {}
+    : Error(dbErrorText(status), engineText), status_(std::move(status)), kind_(dbErrorKind(status_)),
+      sqlState_(sqlState) {}
 
 std::vector<StatusCode> DbError::codes() const {
     std::vector<StatusCode> out;

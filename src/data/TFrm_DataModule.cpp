@@ -5,6 +5,7 @@
 #include "Dataset.h"
 #include "DatasetModel.h"
 #include "Decimal.h"
+#include "EmmSchema.h"
 #include "NumberFormat.h"
 #include "Settings.h"
 
@@ -252,6 +253,7 @@ void TFrm_DataModule::openCompany(const DatabaseSettings &s, const QString &data
     // Databases made before the history of changes existed get it when first opened.
     history::ensureInstalled(Database);
     daily::ensureInstalled(Database);
+    emm::ensureInstalled(Database);
     fb::Transaction tr(Database);
     history::setProgramUser(Database, tr, programUser);
     tr.commit();

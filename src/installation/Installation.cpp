@@ -75,7 +75,7 @@ int addCompany(fb::Connection &registry, const QString &code, const QString &tit
     st->setParam(QStringLiteral("IL"), QStringLiteral("Bursa"));
     st->setParam(QStringLiteral("TEL"), QStringLiteral("(224) 711 22 33"));
     st->setParam(QStringLiteral("VD"), QStringLiteral("İnegöl"));
-    st->setParam(QStringLiteral("VN"), QStringLiteral("4810012345"));
+    st->setParam(QStringLiteral("VN"), QStringLiteral("4810012343"));
     st->setParam(QStringLiteral("YOL"), dataYol);
     st->execute(tr);
     tr.commit();

@@ -2,6 +2,7 @@
 
 #include "ChangeHistory.h"
 #include "DailyTotals.h"
+#include "EmmSchema.h"
 #include "Error.h"
 #include "Fb.h"
 #include "SqlScript.h"
@@ -46,6 +47,7 @@ void createCompanyDatabase(const QString &name, const QString &user, const QStri
     runSqlStatements(c, splitSqlScript(companyScript()));
     history::ensureInstalled(c);
     daily::ensureInstalled(c);
+    emm::ensureInstalled(c);
     c.close();
 }
 

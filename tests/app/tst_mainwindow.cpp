@@ -311,9 +311,11 @@ private slots:
         QCOMPARE(tanimlar,
                  (QStringList{"Mevki Tanımla", "Ürün Tanımla", "Özel Fiyat", "Excel'den Hesap Aktar", "-",
                               "Kullanıcı Tanımları", "Şirketim", "-", "Değişiklik Geçmişi"}));
-        QCOMPARE(main->menu("Pm_Yazdir")->actions().size(), 15);
-        QCOMPARE(main->menu("Pm_Yazdir")->actions().last()->text(),
-                 QString("Çıktı Tasarla : Genel Durum Raporu"));
+        const QList<QAction *> yazdir = main->menu("Pm_Yazdir")->actions();
+        QCOMPARE(yazdir.size(), 17);
+        QCOMPARE(yazdir[14]->text(), QString("Çıktı Tasarla : Genel Durum Raporu"));
+        QVERIFY(yazdir[15]->isSeparator());
+        QCOMPARE(yazdir.last()->text(), QString("e-Müstahsil Makbuzları"));
     }
 
     // "Tüm Mevkiler" lists every producer; a village lists those of its collection points

@@ -98,6 +98,12 @@ private slots:
                                 << ""
                                 << "raporlar"
                                 << "Raporlar";
+        QTest::newRow("producer receipts") << "Yazdır"
+                                           << ""
+                                           << "e-Müstahsil Makbuzları"
+                                           << "TFrm_Mustahsil_Makbuzlari"
+                                           << "e-mustahsil"
+                                           << "e-Müstahsil Makbuzları";
         QTest::newRow("backups") << "Veri Yedeği"
                                  << ""
                                  << "Yedekleme Ayarları"

@@ -135,7 +135,8 @@ private slots:
                                                "Aylık Alış Toplam : Hesaba Göre",
                                                "Aylık Alış Toplam : Ürünlere Göre",
                                                "Aylık Satış Toplam : Ürünlere Göre",
-                                               "Çıktı Tasarla : Genel Durum Raporu"};
+                                               "Çıktı Tasarla : Genel Durum Raporu",
+                                               "e-Müstahsil Makbuzları"};
     }
     void menusHoldTheirItems() {
         QFETCH(QString, button);
@@ -185,6 +186,8 @@ private slots:
         for (const char *monthly : {"Aylık Alış Toplam : Hesaba Göre", "Aylık Alış Toplam : Ürünlere Göre",
                                     "Aylık Satış Toplam : Ürünlere Göre"})
             row(monthly, "Yazdır", "", monthly, "TFrm_Rapor_Filtre1", "Sorgulama");
+        row("e-Müstahsil Makbuzları", "Yazdır", "", "e-Müstahsil Makbuzları", "TFrm_Mustahsil_Makbuzlari",
+            "e-Müstahsil Makbuzları");
     }
     void everyWayInOpensItsWindow() {
         QFETCH(QString, button);
