@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QTextStream>
 #include <firebird/Interface.h>
 #include <random>
@@ -118,7 +119,10 @@ int main(int argc, char **argv) {
 
     out << Qt::fixed;
     out.setRealNumberPrecision(3);
-    out << "Bir hesabın bir aylık alışları (ortalama " << double(rowsSeen) / runs << " satır), " << runs
+    // Written the Turkish way: "4.000" would read as four thousand.
+    const QString rowsPerRun =
+        QLocale(QLocale::Turkish, QLocale::Turkey).toString(double(rowsSeen) / runs, 'f', 1);
+    out << "Bir hesabın bir aylık alışları (ölçüm başına ortalama " << rowsPerRun << " satır), " << runs
         << " ölçüm, ortanca:\n";
     out << "  Dataset aç + hepsini oku : " << dsMonth << " ms\n";
     out << "  ham istemci              : " << rawMonth << " ms\n";

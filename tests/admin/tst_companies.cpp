@@ -158,7 +158,7 @@ private slots:
         click("btnFirmaEkle");
         type("FIRMA_KODU", code);
         click("btnTamam");
-        QCOMPARE(test::shownTexts(), QStringList{fb::dbErrorText(fb::DbErrorKind::Other)});
+        QCOMPARE(test::shownTexts(), QStringList{fb::dbErrorText(fb::DbErrorKind::RuleRefused)});
         QCOMPARE(files(), before);
         QVERIFY(window->details()->isEnabled());
         QCOMPARE(window->pages()->currentIndex(), 1);
