@@ -5,6 +5,7 @@
 #include "Error.h"
 #include "Fb.h"
 #include "Settings.h"
+#include "ToolSupport.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -16,33 +17,7 @@
 #include <cstdio>
 
 using namespace lactora;
-
-namespace {
-
-struct Company {
-    QString code;
-    QString dataYol;
-};
-
-QList<Company> registeredCompanies(const DatabaseSettings &s) {
-    fb::Connection c;
-    c.open(settings::registryDatabaseName(s.directory), s.user, s.password);
-    fb::Transaction tr(c);
-    auto st = c.statement(QStringLiteral("select FIRMA_KODU, DATA_YOL from FIRMA_TANIM order by ID"), tr);
-    st->open(tr);
-    QList<Company> out;
-    while (st->fetch())
-        out << Company{st->value(0).toString(), st->value(1).toString()};
-    return out;
-}
-
-void printError(const QString &text, const QString &details) {
-    std::fprintf(stderr, "Hata: %s\n", text.toUtf8().constData());
-    if (!details.isEmpty())
-        std::fprintf(stderr, "%s\n", details.toUtf8().constData());
-}
-
-} // namespace
+using tools::printError;
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
@@ -87,22 +62,20 @@ int main(int argc, char **argv) {
     }
 
     DatabaseSettings s;
-    QList<Company> companies;
+    QList<tools::RegisteredCompany> companies;
     try {
         s = settings::readDatabaseSettings(dir);
-        const QList<Company> registered = registeredCompanies(s);
+        const QList<tools::RegisteredCompany> registered = tools::registeredCompanies(s);
         if (p.isSet(all)) {
             companies = registered;
         } else {
             for (const QString &code : p.values(company)) {
-                const auto it = std::find_if(registered.begin(), registered.end(), [&](const Company &c) {
-                    return c.code.compare(code, Qt::CaseInsensitive) == 0;
-                });
-                if (it == registered.end()) {
+                const auto found = tools::findCompany(registered, code);
+                if (!found) {
                     printError(QStringLiteral("Kayıtlı böyle bir şirket yok: %1").arg(code), {});
                     return 2;
                 }
-                companies << *it;
+                companies << *found;
             }
         }
     } catch (const Error &e) {
@@ -111,7 +84,7 @@ int main(int argc, char **argv) {
     }
 
     int status = 0;
-    for (const Company &c : companies) {
+    for (const tools::RegisteredCompany &c : companies) {
         try {
             const QString path = backup::make(s, c.dataYol, c.code, target, [&](const QString &line) {
                 if (p.isSet(verbose))

@@ -8,6 +8,8 @@
 #include "ProgramPaths.h"
 #include "Settings.h"
 
+#include "ToolSupport.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -17,16 +19,11 @@
 #include <cstdio>
 
 using namespace lactora;
+using tools::printError;
 
 namespace {
 
 enum Status { Done = 0, Refused = 1, Usage = 2 };
-
-void printError(const QString &text, const QString &details = {}) {
-    std::fprintf(stderr, "Hata: %s\n", text.toUtf8().constData());
-    if (!details.isEmpty())
-        std::fprintf(stderr, "%s\n", details.toUtf8().constData());
-}
 
 QString companyDataYol(fb::Connection &registry, const QString &code) {
     fb::Transaction tr(registry);

@@ -9,6 +9,8 @@
 #include "Settings.h"
 #include "Workbook.h"
 
+#include "ToolSupport.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -18,33 +20,14 @@
 #include <cstdio>
 
 using namespace lactora;
+using tools::printError;
 
 namespace {
 
 enum Exit { Done = 0, Refused = 1, Usage = 2 };
 
-void printError(const QString &text, const QString &details = {}) {
-    std::fprintf(stderr, "Hata: %s\n", text.toUtf8().constData());
-    if (!details.isEmpty())
-        std::fprintf(stderr, "%s\n", details.toUtf8().constData());
-}
-
 QString money(const Decimal &d) {
     return QLocale(QLocale::Turkish, QLocale::Turkey).toString(d.toDouble(), 'f', 2);
-}
-
-// The database name (DATA_YOL) of a registered company, by its code in any letter case.
-QString dataYolOf(const DatabaseSettings &s, const QString &code) {
-    fb::Connection c;
-    c.open(settings::registryDatabaseName(s.directory), s.user, s.password);
-    fb::Transaction tr(c);
-    auto st = c.statement(QStringLiteral("select FIRMA_KODU, DATA_YOL from FIRMA_TANIM order by ID"), tr);
-    st->open(tr);
-    QString found;
-    while (st->fetch())
-        if (found.isEmpty() && st->value(0).toString().trimmed().compare(code, Qt::CaseInsensitive) == 0)
-            found = st->value(1).toString().trimmed();
-    return found;
 }
 
 int sheetIndex(const sheets::Workbook &book, const QString &wanted) {
@@ -132,7 +115,8 @@ int main(int argc, char **argv) {
     try {
         book = sheets::readWorkbook(file);
         s = settings::readDatabaseSettings(dir);
-        dataYol = dataYolOf(s, p.value(company));
+        if (const auto found = tools::findCompany(tools::registeredCompanies(s), p.value(company)))
+            dataYol = found->dataYol.trimmed();
     } catch (const Error &e) {
         printError(e.message(), e.details());
         return Usage;

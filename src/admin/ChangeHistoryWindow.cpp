@@ -120,10 +120,7 @@ ChangeHistoryWindow::ChangeHistoryWindow(AppContext &context, const QDate &from,
     user_->setObjectName(QStringLiteral("cbKullanici"));
     account_ = new QComboBox(this);
     account_->setObjectName(QStringLiteral("cbHesap"));
-    account_->setEditable(true);
-    account_->setInsertPolicy(QComboBox::NoInsert);
-    account_->completer()->setFilterMode(Qt::MatchContains);
-    account_->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    ui::makeSearchable(account_);
     table_ = new QComboBox(this);
     table_->setObjectName(QStringLiteral("cbTablo"));
     auto *sorgula = new QPushButton(QStringLiteral("&Sorgula"), this);

@@ -76,10 +76,7 @@ TFrm_Mustahsil_Makbuzlari::TFrm_Mustahsil_Makbuzlari(AppContext &context, const 
     location_->setObjectName(QStringLiteral("cbMevki"));
     producer_ = new QComboBox(this);
     producer_->setObjectName(QStringLiteral("cbUretici"));
-    producer_->setEditable(true);
-    producer_->setInsertPolicy(QComboBox::NoInsert);
-    producer_->completer()->setFilterMode(Qt::MatchContains);
-    producer_->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    ui::makeSearchable(producer_);
     state_ = new QComboBox(this);
     state_->setObjectName(QStringLiteral("cbDurum"));
     state_->addItems({QStringLiteral("Tümü"), QStringLiteral("Düzenlendi"), QStringLiteral("İptal")});

@@ -1,5 +1,7 @@
 #include "FilterRows.h"
 
+#include <QComboBox>
+#include <QCompleter>
 #include <QGridLayout>
 #include <QLabel>
 
@@ -26,6 +28,13 @@ QGridLayout *twoFilterRows(QWidget *owner, const FilterField (&first)[3], const 
     filters->setColumnStretch(3, 1);
     filters->setColumnStretch(5, lastStretch);
     return filters;
+}
+
+void makeSearchable(QComboBox *combo) {
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->completer()->setFilterMode(Qt::MatchContains);
+    combo->completer()->setCompletionMode(QCompleter::PopupCompletion);
 }
 
 } // namespace lactora::ui

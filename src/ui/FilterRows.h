@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QComboBox;
 class QGridLayout;
 class QWidget;
 
@@ -18,5 +19,8 @@ struct FilterField {
 // grows by `lastStretch` against the others' 1.
 QGridLayout *twoFilterRows(QWidget *owner, const FilterField (&first)[3], const FilterField &wide,
                            const FilterField &last, QWidget *button, int lastStretch = 1);
+
+// A filter's list that is typed into: any part of a name finds it, and nothing typed is added.
+void makeSearchable(QComboBox *combo);
 
 } // namespace lactora::ui
