@@ -177,7 +177,8 @@ int main(int argc, char **argv) {
         }
         producers::WriteSummary summary;
         try {
-            summary = producers::writeProducers(db, tr, rows.producers, {p.value(location), day});
+            summary = producers::writeProducers(db, tr, rows.producers,
+                                                {p.value(location), day, QFileInfo(file).fileName()});
             tr.commit();
         } catch (...) {
             tr.rollback();

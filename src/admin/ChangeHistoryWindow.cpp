@@ -9,6 +9,7 @@
 #include "DatasetModel.h"
 #include "DateEdit.h"
 #include "Fb.h"
+#include "ImportHistory.h"
 #include "MessageBox.h"
 #include "TFrm_DataModule.h"
 #include "TFrm_DataModule_Firma.h"
@@ -59,6 +60,8 @@ QString kindCaption(const QString &kind) {
         return QStringLiteral("Silme");
     if (kind == QStringLiteral("R"))
         return QStringLiteral("Geri Alma");
+    if (kind == producers::kImportKind)
+        return QStringLiteral("Aktarım");
     return kind;
 }
 
@@ -84,7 +87,16 @@ QString shown(const std::optional<QString> &value) {
     return oneLine.size() > 60 ? oneLine.left(60) + QStringLiteral("…") : oneLine;
 }
 
-QString describeChanges(const QString &kind, const QString &text) {
+// An import's own row, and the row of its undo (only an import is taken back on the
+// accounts' table), describe what the import wrote.
+bool isImport(const QString &kind, const QString &table) {
+    return kind == producers::kImportKind ||
+           (kind == QStringLiteral("R") && table == QStringLiteral("CARI_KART"));
+}
+
+QString describeChanges(const QString &kind, const QString &table, const QString &text) {
+    if (isImport(kind, table))
+        return producers::describeImport(text);
     QStringList parts;
     for (const history::ColumnChange &c : history::parseChanges(text)) {
         if (kind == QStringLiteral("U"))
@@ -116,6 +128,9 @@ ChangeHistoryWindow::ChangeHistoryWindow(AppContext &context, const QDate &from,
     to_ = new ui::DateEdit(this);
     to_->setObjectName(QStringLiteral("edBitis"));
     to_->setDate(to);
+    // An empty end leaves the period open on that side.
+    from_->setDeleteClears(true);
+    to_->setDeleteClears(true);
     user_ = new QComboBox(this);
     user_->setObjectName(QStringLiteral("cbKullanici"));
     account_ = new QComboBox(this);
@@ -151,7 +166,8 @@ ChangeHistoryWindow::ChangeHistoryWindow(AppContext &context, const QDate &from,
     restore_ = new QPushButton(QStringLiteral("&Geri Al"), this);
     restore_->setObjectName(QStringLiteral("btnGeriAl"));
     restore_->setToolTip(
-        QStringLiteral("Seçili silinmiş hareketi eski numarası ve değerleriyle geri getirir."));
+        QStringLiteral("Seçili silinmiş hareketi eski numarası ve değerleriyle geri getirir; seçili "
+                       "aktarımı bütünüyle geri alır."));
     auto *yazdir = new QPushButton(QStringLiteral("&Yazdır"), this);
     yazdir->setObjectName(QStringLiteral("btnYazdir"));
     auto *kapat = new QPushButton(QStringLiteral("&Kapat"), this);
@@ -265,7 +281,7 @@ void ChangeHistoryWindow::query() {
             rows.push_back({st->value(0),
                             st->value(1).toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")),
                             st->value(2), tableCaption(table), st->value(4), kindCaption(kind), account,
-                            describeChanges(kind, changes), kind, table});
+                            describeChanges(kind, table, changes), kind, table});
         }
     } catch (...) {
         QApplication::restoreOverrideCursor();
@@ -282,18 +298,53 @@ qint64 ChangeHistoryWindow::selectedLog() const {
     return rows_->value(QStringLiteral("LOG_ID")).toLongLong();
 }
 
+bool ChangeHistoryWindow::importSelected() const {
+    return selectedLog() >= 0 && rows_->value(QStringLiteral("KIND")).toString() == producers::kImportKind;
+}
+
 void ChangeHistoryWindow::updateButtons() {
     const bool movement = selectedLog() >= 0 &&
                           rows_->value(QStringLiteral("KIND")).toString() == QStringLiteral("D") &&
                           (rows_->value(QStringLiteral("TABLE_NAME")).toString() == QStringLiteral("ALIS") ||
                            rows_->value(QStringLiteral("TABLE_NAME")).toString() == QStringLiteral("SATIS"));
-    restore_->setEnabled(movement);
+    restore_->setEnabled(movement || importSelected());
+}
+
+void ChangeHistoryWindow::undoSelectedImport() {
+    if (!MessageBox::confirmDelete(
+            this, QStringLiteral("Bu aktarımla eklenen hesaplar, devir hareketleri ve açılan mevkiler "
+                                 "silinecek. Emin misiniz?\n%1")
+                      .arg(rows_->value(QStringLiteral("DEGISIKLIK")).toString())))
+        return;
+    TFrm_DataModule &dm = *context_.dm;
+    fb::Transaction tr(dm.Database);
+    producers::UndoSummary summary;
+    try {
+        summary = producers::undoImport(dm.Database, tr, selectedLog());
+        tr.commit();
+    } catch (...) {
+        tr.rollback();
+        throw;
+    }
+    restoredAny_ = true;
+    importUndone_ = true;
+    query();
+    MessageBox::information(this,
+                            QStringLiteral("Aktarım geri alındı: %1 hesap, %2 devir hareketi ve %3 mevki "
+                                           "silindi.")
+                                .arg(summary.accounts)
+                                .arg(summary.movements)
+                                .arg(summary.locations));
 }
 
 void ChangeHistoryWindow::restoreSelected() {
     const qint64 log = selectedLog();
     if (log < 0 || !restore_->isEnabled())
         return;
+    if (importSelected()) {
+        undoSelectedImport();
+        return;
+    }
     if (!MessageBox::confirmDelete(
             this, QStringLiteral("%1 numaralı silinmiş hareket geri getirilecek. Emin misiniz?")
                       .arg(rows_->value(QStringLiteral("KAYIT")).toString())))

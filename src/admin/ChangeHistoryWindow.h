@@ -19,7 +19,8 @@ class DateEdit;
 } // namespace ui
 
 // "Değişiklik Geçmişi": the recorded changes of a period, by user, account and table,
-// newest first; prints them and brings a deleted movement back ("Geri Al").
+// newest first; prints them, brings a deleted movement back and takes an import back
+// ("Geri Al").
 class ChangeHistoryWindow : public ui::ModalWindow {
     Q_OBJECT
 public:
@@ -28,6 +29,8 @@ public:
     ui::DataGrid *grid() const { return grid_; }
     // Whether a movement was brought back while the window was open.
     bool restoredAny() const { return restoredAny_; }
+    // Whether an import was taken back: its locations may be gone.
+    bool importUndone() const { return importUndone_; }
 
     void query();
     void restoreSelected();
@@ -40,6 +43,8 @@ private:
     void fillChoices();
     void updateButtons();
     qint64 selectedLog() const;
+    bool importSelected() const;
+    void undoSelectedImport();
 
     AppContext &context_;
     ui::DateEdit *from_;
@@ -52,6 +57,7 @@ private:
     Dataset *rows_;
     DatasetModel *model_;
     bool restoredAny_ = false;
+    bool importUndone_ = false;
 };
 
 } // namespace lactora

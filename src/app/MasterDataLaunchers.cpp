@@ -49,7 +49,10 @@ bool masterData(TFRMANAFORM &main, const QString &key) {
     } else if (key == QStringLiteral("Değişiklik Geçmişi")) {
         ChangeHistoryWindow window(context, main.tarih1()->date(), main.tarih2()->date(), &main);
         window.exec();
-        // A movement brought back shows in the lists at once.
+        // A movement brought back shows in the lists at once; an import taken back leaves
+        // the tree and the account list.
+        if (window.importUndone())
+            main.refreshLocations();
         if (window.restoredAny())
             main.btnSorgulaClick();
     } else if (key == QStringLiteral("BtnHesapEkle") || key == QStringLiteral("BtnHesapDegistir")) {

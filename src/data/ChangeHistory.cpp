@@ -267,6 +267,14 @@ QVector<ColumnChange> parseChanges(const QString &text) {
     return changes;
 }
 
+QString formatChanges(const QVector<ColumnChange> &changes) {
+    const auto value = [](const std::optional<QString> &v) { return v ? QLatin1Char('=') + *v : QString(); };
+    QString text;
+    for (const ColumnChange &c : changes)
+        text += c.column + kUnit + value(c.before) + kUnit + value(c.after) + kRecord;
+    return text;
+}
+
 void restoreDeleted(fb::Connection &db, fb::Transaction &tr, qint64 logId) {
     auto entry =
         db.statement(QStringLiteral("select TABLE_NAME, ROW_KEY, ACCOUNT_ID, KIND, CHANGES, LONG_CHANGES "
@@ -337,6 +345,10 @@ void restoreDeleted(fb::Connection &db, fb::Transaction &tr, qint64 logId) {
         update->execute(tr);
     }
     setRecording(db, tr, true);
+    recordTakenBack(db, tr, logId);
+}
+
+void recordTakenBack(fb::Connection &db, fb::Transaction &tr, qint64 logId) {
     auto log = db.statement(
         QStringLiteral(
             "insert into CHANGE_LOG (ID, CHANGED_AT, USER_NAME, TABLE_NAME, ROW_KEY, ACCOUNT_ID, "

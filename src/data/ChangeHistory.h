@@ -45,11 +45,16 @@ struct ColumnChange {
 
 // The column changes of a CHANGE_LOG.CHANGES text.
 QVector<ColumnChange> parseChanges(const QString &text);
+// The CHANGES text of column changes, as the triggers write it.
+QString formatChanges(const QVector<ColumnChange> &changes);
 
 // Brings back the movement (purchase, collection, sale or payment) whose deletion is the
 // log row `logId`, with its original key and values, and records the restore. Throws an
 // Error with a Turkish message when it cannot (not a deleted movement, already back, its
 // account gone). Runs in `tr`; the caller commits.
 void restoreDeleted(fb::Connection &db, fb::Transaction &tr, qint64 logId);
+
+// Records that the change `logId` was taken back: a row of kind "R" with its values.
+void recordTakenBack(fb::Connection &db, fb::Transaction &tr, qint64 logId);
 
 } // namespace lactora::history

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "Error.h"
 #include "Fb.h"
+#include "ImportHistory.h"
 #include "TurkishCase.h"
 
 #include <QHash>
@@ -131,17 +132,20 @@ WriteSummary writeProducers(fb::Connection &db, fb::Transaction &tr, const QVect
         tr);
     auto credit =
         db.statement(QStringLiteral("insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID, TUTAR, ACIKLAMA) "
-                                    "values (gen_id(GEN_ALIS_ID, 1), 2, ?, ?, ?, ?)"),
+                                    "values (gen_id(GEN_ALIS_ID, 1), 2, ?, ?, ?, ?) returning ID"),
                      tr);
     auto debit =
         db.statement(QStringLiteral("insert into SATIS (ID, ISLEM, TARIH, CARI_KART_ID, TUTAR, ACIKLAMA) "
-                                    "values (gen_id(GEN_SATIS_ID, 1), 2, ?, ?, ?, ?)"),
+                                    "values (gen_id(GEN_SATIS_ID, 1), 2, ?, ?, ?, ?) returning ID"),
                      tr);
+    ImportedKeys keys;
+    keys.source = options.source;
     LocationTree tree(db, tr, [&](int parent, const QString &name) {
         location->setParam(0, parent);
         location->setParam(1, name);
         location->execute(tr);
-        return location->value(0).toInt();
+        keys.locations << location->value(0).toInt();
+        return keys.locations.last();
     });
 
     WriteSummary summary;
@@ -171,6 +175,7 @@ WriteSummary writeProducers(fb::Connection &db, fb::Transaction &tr, const QVect
             account->setParam(k, values[k]);
         account->execute(tr);
         const int id = account->value(0).toInt();
+        keys.accounts << id;
         if (summary.accounts++ == 0)
             summary.firstAccount = id;
         if (p.balance && !p.balance->isZero()) {
@@ -181,6 +186,7 @@ WriteSummary writeProducers(fb::Connection &db, fb::Transaction &tr, const QVect
             st->setParam(2, QVariant::fromValue(p.balance->abs()));
             st->setParam(3, kOpeningBalanceText);
             st->execute(tr);
+            (owed ? keys.collections : keys.payments) << st->value(0).toInt();
             if (owed) {
                 ++summary.credits;
                 summary.creditTotal += p.balance->abs();
@@ -193,6 +199,8 @@ WriteSummary writeProducers(fb::Connection &db, fb::Transaction &tr, const QVect
             progress(i + 1, total);
     }
     summary.locationsCreated = tree.created();
+    if (!keys.accounts.isEmpty())
+        recordImport(db, tr, keys);
     return summary;
 }
 

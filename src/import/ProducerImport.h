@@ -29,6 +29,8 @@ struct WriteOptions {
     // Where rows without a village or collection point go; found or created at the top.
     QString defaultLocation;
     QDate balanceDate;
+    // The file's name, as the change history shows the import.
+    QString source = {};
 };
 
 struct WriteSummary {
@@ -53,7 +55,8 @@ int plannedLocations(fb::Connection &db, fb::Transaction &tr, const QVector<Prod
 // location below its village; existing ones are matched by name, letter case folded the
 // Turkish way. Each balance becomes one movement described "Devir" on the balance date:
 // a positive one (the business owes the producer) a collection, which raises the
-// account's balance, a negative one a payment, which lowers it.
+// account's balance, a negative one a payment, which lowers it. The import's own row in
+// the change history names all it wrote, so that it can be taken back as one.
 WriteSummary writeProducers(fb::Connection &db, fb::Transaction &tr, const QVector<Producer> &rows,
                             const WriteOptions &options, const Progress &progress = {});
 

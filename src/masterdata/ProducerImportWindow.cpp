@@ -294,7 +294,8 @@ void ProducerImportWindow::importRows() {
     }
     producers::rememberMapping(context_.programDir, layout_, layout_.mapping);
     TFrm_DataModule &dm = *context_.dm;
-    const producers::WriteOptions options{defaultLocation_->currentText().trimmed(), day};
+    const producers::WriteOptions options{defaultLocation_->currentText().trimmed(), day,
+                                          QFileInfo(path_->text()).fileName()};
     producers::WriteSummary summary;
     // A transaction of its own: committed whole, or nothing of it stays.
     fb::Transaction tr(dm.Database);

@@ -6,6 +6,7 @@
 #include "Error.h"
 #include "Fb.h"
 #include "ImportFiles.h"
+#include "ImportHistory.h"
 #include "PhoneNumber.h"
 #include "ProducerImport.h"
 #include "SqlHelper.h"
@@ -465,6 +466,84 @@ private slots:
         QCOMPARE(scalar("select list(distinct CARI_GRUP_ID) from CARI_KART").toString(), QString("1"));
         QCOMPARE(count("MEVKI"), 3);
         tx->rollbackRetaining();
+    }
+
+    qint64 importLog() { return scalar("select max(ID) from CHANGE_LOG where KIND = 'A'").toLongLong(); }
+    QString undoRefusal(qint64 log) {
+        try {
+            producers::undoImport(conn, *tx, log);
+        } catch (const Error &e) {
+            return e.message();
+        }
+        return {};
+    }
+
+    // The import is one row of its own in the history, and taking it back removes the
+    // accounts, their opening balances and the locations it made, leaving what was there.
+    void anImportIsTakenBackAsOne() {
+        const producers::CheckedRows rows = producerFile();
+        producers::writeProducers(conn, *tx, rows.producers,
+                                  {{}, QDate(2026, 6, 1), QStringLiteral("liste.csv")});
+        tx->commitRetaining();
+        const qint64 log = importLog();
+        QCOMPARE(scalar(QStringLiteral("select USER_NAME || '|' || TABLE_NAME from CHANGE_LOG where ID = %1")
+                            .arg(log))
+                     .toString(),
+                 QString("AYŞE|CARI_KART"));
+        const QString changes =
+            scalar(QStringLiteral("select LONG_CHANGES from CHANGE_LOG where ID = %1").arg(log)).toString();
+        QCOMPARE(producers::describeImport(changes),
+                 QString("Excel'den aktarım (liste.csv): 3 hesap, 2 devir hareketi, 1 yeni mevki"));
+        QCOMPARE(producers::importedKeys(changes).accounts,
+                 (QVector<int>{1, 2, 3})); // consecutive keys kept as a run
+
+        const producers::UndoSummary undone = producers::undoImport(conn, *tx, log);
+        tx->commitRetaining();
+        QCOMPARE(undone.accounts, 3);
+        QCOMPARE(undone.movements, 2);
+        QCOMPARE(undone.locations, 1);
+        QCOMPARE(count("CARI_KART"), 0);
+        QCOMPARE(count("ALIS") + count("SATIS"), 0);
+        QCOMPARE(scalar("select list(PR_NAME) from (select PR_NAME from MEVKI order by PR_ID)").toString(),
+                 QString("ÇAMLICA,KIRIKKALE YOLU,ISPARTA YOLU"));
+        QCOMPARE(
+            scalar(QStringLiteral("select count(*) from CHANGE_LOG where KIND = 'R' and ID > %1").arg(log))
+                .toInt(),
+            1);
+        QCOMPARE(undoRefusal(log),
+                 QString("Bu aktarımın hesaplarından hiçbiri artık yok; aktarım zaten geri alınmış."));
+        // A row that is no import is not taken back as one.
+        QCOMPARE(undoRefusal(log - 1), QString("Bu değişiklik kaydı bir aktarım değil."));
+    }
+
+    // An account used since keeps the import where it is; a location that holds an account
+    // of the business's own since stays when the import goes.
+    void anImportInUseIsNotTakenBack() {
+        const producers::CheckedRows rows = producerFile();
+        producers::writeProducers(conn, *tx, rows.producers, {{}, QDate(2026, 6, 1)});
+        tx->commitRetaining();
+        const qint64 log = importLog();
+        const int ayse = scalar("select ID from CARI_KART where UNVANI = 'Ayşe Yılmaz'").toInt();
+        sql->exec(QStringLiteral("insert into SATIS (ID, ISLEM, TARIH, CARI_KART_ID, TUTAR) values "
+                                 "(gen_id(GEN_SATIS_ID, 1), 2, '2026-06-20', %1, 100)")
+                      .arg(ayse));
+        tx->commitRetaining();
+        QCOMPARE(undoRefusal(log), QString("Aktarılan hesapların aktarımdan sonra girilmiş hareketleri var "
+                                           "(Ayşe Yılmaz); aktarım geri alınamaz."));
+        QCOMPARE(count("CARI_KART"), 3);
+        QCOMPARE(count("ALIS") + count("SATIS"), 3);
+
+        sql->exec(QStringLiteral("delete from SATIS where ACIKLAMA is null"));
+        sql->exec(
+            "insert into CARI_KART (ID, CARI_GRUP_ID, UNVANI) select gen_id(GEN_CARI_KART_ID, 1), PR_ID, "
+            "'SONRADAN' from MEVKI where PR_NAME = 'Üst Mahalle'");
+        tx->commitRetaining();
+        const producers::UndoSummary undone = producers::undoImport(conn, *tx, log);
+        tx->commitRetaining();
+        QCOMPARE(undone.accounts, 3);
+        QCOMPARE(undone.locations, 0);
+        QCOMPARE(scalar("select list(UNVANI) from CARI_KART").toString(), QString("SONRADAN"));
+        QCOMPARE(count("MEVKI"), 4);
     }
 
     // A failure half-way leaves nothing: not the accounts before it, nor the locations.

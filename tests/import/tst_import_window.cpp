@@ -3,9 +3,11 @@
 // and the new accounts in the tree. Then the account list's own "Excel'e Aktar" file
 // taken back into an empty company.
 #include "AppContext.h"
+#include "ChangeHistoryWindow.h"
 #include "Clock.h"
 #include "DataGrid.h"
 #include "Dataset.h"
+#include "DateEdit.h"
 #include "Fb.h"
 #include "FileDialog.h"
 #include "ImportFiles.h"
@@ -20,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
@@ -134,8 +137,7 @@ private slots:
         QVERIFY(checkedWindow);
         QCOMPARE(test::shownTexts().last(), QString("2 hesap aktarıldı, 2 yeni mevki açıldı.\nDevir "
                                                     "(15.06.2026): 1 alacaklı hesap, toplam 1.500,00; "
-                                                    "1 borçlu hesap, toplam 250,75.")
-                                                .arg(QDate::currentDate().toString("dd.MM.yyyy")));
+                                                    "1 borçlu hesap, toplam 250,75."));
         // "yeniköy" is the existing "YENİKÖY"; the new ones are in the tree at once, and the
         // first new account is the selected one.
         QVERIFY(treeShows("Çeşme Başı"));
@@ -196,6 +198,46 @@ private slots:
         QCOMPARE(imported, names);
         tr.commit();
         db.close();
+    }
+
+    // The import is one change in "Değişiklik Geçmişi", and "Geri Al" takes it back whole:
+    // the accounts, their opening balances and the new locations leave the tree.
+    void theImportIsTakenBackFromTheHistory() {
+        QCOMPARE(count("select count(*) from CARI_KART"), 3);
+        test::answerBoxes(QMessageBox::Yes);
+        bool checkedWindow = false;
+        test::whenModal<ChangeHistoryWindow>([&](ChangeHistoryWindow *w) {
+            // The log keeps the engine's own time; every day then, not the main window's period.
+            for (const char *name : {"edBaslangic", "edBitis"}) {
+                QLineEdit *edit = w->findChild<ui::DateEdit *>(name)->lineEdit();
+                QTest::mouseClick(edit, Qt::LeftButton);
+                QTest::keyClick(edit, Qt::Key_Delete);
+            }
+            QTest::mouseClick(buttonOf(w, "&Sorgula"), Qt::LeftButton);
+            ui::DataGrid *history = w->grid();
+            int row = -1;
+            for (int r = 0; r < history->visibleRowCount() && row < 0; ++r)
+                if (history->cellText(r, "ISLEM") == "Aktarım")
+                    row = r;
+            QVERIFY(row >= 0);
+            QCOMPARE(history->cellText(row, "TABLO"), QString("Hesap"));
+            QCOMPARE(history->cellText(row, "DEGISIKLIK"),
+                     QString("Excel'den aktarım (liste.xlsx): 2 hesap, 2 devir hareketi, 2 yeni mevki"));
+            QVERIFY(history->focusCell(row, "ISLEM"));
+            QTest::mouseClick(buttonOf(w, "&Geri Al"), Qt::LeftButton);
+            QCOMPARE(test::shownTexts().last(),
+                     QString("Aktarım geri alındı: 2 hesap, 2 devir hareketi ve 2 mevki silindi."));
+            QCOMPARE(history->cellText(0, "ISLEM"), QString("Geri Alma"));
+            QTest::keyClick(w, Qt::Key_Escape);
+            checkedWindow = true;
+        });
+        choose("Değişiklik Geçmişi");
+        QVERIFY(checkedWindow);
+        QCOMPARE(count("select count(*) from CARI_KART"), 1);
+        QCOMPARE(count("select count(*) from ALIS") + count("select count(*) from SATIS"), 0);
+        QCOMPARE(count("select count(*) from MEVKI"), 1);
+        QVERIFY(!treeShows("Çeşme Başı"));
+        QVERIFY(!treeShows("Dağyolu"));
     }
 };
 
