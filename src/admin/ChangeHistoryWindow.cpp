@@ -47,6 +47,13 @@ QString tableCaption(const QString &table) {
         {QStringLiteral("OZEL_FIYAT"), QStringLiteral("Özel Fiyat")},
         {QStringLiteral("MEVKI"), QStringLiteral("Mevki")},
         {QStringLiteral("TANIMLAR"), QStringLiteral("Tanımlar")},
+        {QStringLiteral("KALITE_OLCUM"), QStringLiteral("Kalite Ölçümü")},
+        {QStringLiteral("KALITE_LAB"), QStringLiteral("Laboratuvar Sonucu")},
+        {QStringLiteral("KALITE_KURAL"), QStringLiteral("Kalite Fiyat Kuralı")},
+        {QStringLiteral("KALITE_SINIF"), QStringLiteral("Hijyen Sınıfı")},
+        {QStringLiteral("KALITE_DONEM"), QStringLiteral("Kalite Farkı Ayı")},
+        {QStringLiteral("KALITE_FARK"), QStringLiteral("Kalite Farkı")},
+        {QStringLiteral("KALITE_AYAR"), QStringLiteral("Kalite Ayarı")},
     };
     return captions.value(table, table);
 }

@@ -17,6 +17,8 @@ bool reports(TFRMANAFORM &main, const QString &key);
 bool backup(TFRMANAFORM &main, const QString &key);
 // "e-Müstahsil Makbuzları".
 bool emm(TFRMANAFORM &main, const QString &key);
+// "Kalite Fiyat Kuralları", "Kalite Farkı".
+bool quality(TFRMANAFORM &main, const QString &key);
 } // namespace launch
 
 } // namespace lactora

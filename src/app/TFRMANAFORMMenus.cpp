@@ -127,7 +127,8 @@ void TFRMANAFORM::runAction(const QString &key) {
     bool handled = true;
     MessageBox::guard([&] {
         handled = launch::masterData(*this, key) || launch::movements(*this, key) ||
-                  launch::reports(*this, key) || launch::backup(*this, key) || launch::emm(*this, key);
+                  launch::reports(*this, key) || launch::backup(*this, key) || launch::emm(*this, key) ||
+                  launch::quality(*this, key);
         // Locations and accounts may have come or gone; a restored backup brings others.
         updateStartHint();
     });

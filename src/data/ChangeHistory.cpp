@@ -11,7 +11,7 @@ namespace lactora::history {
 namespace {
 
 // Bumped whenever the log's triggers change: databases of an older version get them anew.
-const QString kVersion = QStringLiteral("history 1");
+const QString kVersion = QStringLiteral("history 2");
 
 // Separators inside CHANGES: column records end with RS; a record is name US before US
 // after, where a value is "=" followed by its text, or nothing for an empty value.
@@ -33,6 +33,14 @@ const QVector<Tracked> &tracked() {
         {QStringLiteral("OZEL_FIYAT"), QStringLiteral("ID"), QString()},
         {QStringLiteral("MEVKI"), QStringLiteral("PR_ID"), QString()},
         {QStringLiteral("TANIMLAR"), QStringLiteral("ID"), QString()},
+        // Milk quality; a reading is keyed by its purchase.
+        {QStringLiteral("KALITE_OLCUM"), QStringLiteral("ALIS_ID"), QString()},
+        {QStringLiteral("KALITE_LAB"), QStringLiteral("ID"), QStringLiteral("CARI_KART_ID")},
+        {QStringLiteral("KALITE_KURAL"), QStringLiteral("ID"), QString()},
+        {QStringLiteral("KALITE_SINIF"), QStringLiteral("ID"), QString()},
+        {QStringLiteral("KALITE_DONEM"), QStringLiteral("ID"), QString()},
+        {QStringLiteral("KALITE_FARK"), QStringLiteral("ID"), QStringLiteral("CARI_KART_ID")},
+        {QStringLiteral("KALITE_AYAR"), QStringLiteral("ID"), QString()},
     };
     return t;
 }
@@ -212,6 +220,21 @@ const QStringList &trackedTables() {
 void ensureInstalled(fb::Connection &db) {
     ensureInstalledVersion(db, QStringLiteral("CHANGE_LOG"), kVersion,
                            [&](bool tableExists) { install(db, tableExists); });
+}
+
+void recordNewTables(fb::Connection &db) {
+    bool logExists = false;
+    {
+        fb::Transaction tr(db);
+        auto st = db.statement(
+            QStringLiteral("select 1 from rdb$relations where rdb$relation_name = 'CHANGE_LOG'"), tr);
+        st->open(tr);
+        logExists = st->fetch();
+        st->closeCursor();
+        tr.commit();
+    }
+    if (logExists)
+        install(db, true);
 }
 
 qint64 firstLogAt(fb::Connection &db, fb::Transaction &tr, const QDateTime &at) {

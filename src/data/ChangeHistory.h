@@ -25,6 +25,10 @@ const QStringList &trackedTables();
 // database does not have them in this program's version. Cheap when it has: one query.
 void ensureInstalled(fb::Connection &db);
 
+// Creates the triggers of recorded tables that a database got after its log: a table the
+// program adds to an existing database is recorded from then on. Nothing without a log.
+void recordNewTables(fb::Connection &db);
+
 // The first log key written at or after `at` (one past the last when none is): keys
 // grow with time, so a period is a range of keys, found without an index on the time.
 qint64 firstLogAt(fb::Connection &db, fb::Transaction &tr, const QDateTime &at);

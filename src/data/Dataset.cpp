@@ -155,7 +155,8 @@ void Dataset::openLocal(const QStringList &fields, const QVector<QVector<QVarian
         if (!fieldIndex_.contains(fields_.last()))
             fieldIndex_.insert(fields_.last(), fields_.size() - 1);
     }
-    fieldScale_.fill(0, fields_.size());
+    // No column declares the decimals of a row in memory: a typed number keeps its own.
+    fieldScale_.fill(-1, fields_.size());
     rows_.clear();
     for (QVector<QVariant> row : rows) {
         row.resize(fields_.size());
@@ -394,14 +395,18 @@ void Dataset::setState(State s) {
 }
 
 void Dataset::append() {
-    requireTable(true);
+    if (!local_)
+        requireTable(true);
     if (isEditing())
         post();
-    fb::Statement &gen = statement(Stmt::Generator);
-    gen.execute(transaction_);
-    const QVariant key = gen.value(0);
     QVector<QVariant> row(fields_.size());
-    row[keyField()] = key.toLongLong() <= INT_MAX ? QVariant(key.toInt()) : key;
+    // Rows in memory have no generator: their keys, if any, are the caller's.
+    if (!local_) {
+        fb::Statement &gen = statement(Stmt::Generator);
+        gen.execute(transaction_);
+        const QVariant key = gen.value(0);
+        row[keyField()] = key.toLongLong() <= INT_MAX ? QVariant(key.toInt()) : key;
+    }
     const int r = rowCount();
     emit rowsAboutToBeInserted(r, r);
     rows_.append(row);
@@ -618,11 +623,21 @@ void Dataset::remove() {
         cancel();
         return;
     }
-    requireTable(false);
+    if (!local_)
+        requireTable(false);
     if (current_ < 0)
         throw fb::Error(QStringLiteral("%1: silinecek kayıt yok.").arg(name_));
     if (state_ == State::Edit)
         cancel();
+    if (local_) {
+        const int r = current_;
+        emit rowAboutToBeRemoved(r);
+        rows_.remove(r);
+        emit rowRemoved(r);
+        current_ = std::min(r, rowCount() - 1);
+        emit currentRowChanged(current_);
+        return;
+    }
     fb::Statement &st = statement(Stmt::Delete);
     st.clearParams();
     st.setParam(table_->oldKeyParam(), keyValue(current_));

@@ -187,6 +187,29 @@ std::optional<Decimal> Decimal::times(const Decimal &o) const {
     return Decimal(static_cast<std::int64_t>(v), s);
 }
 
+std::optional<Decimal> Decimal::dividedBy(const Decimal &o, int scale) const {
+    if (o.units_ == 0 || scale < 0 || scale > MaxScale)
+        return std::nullopt;
+    // units/10^s1 / (ounits/10^s2) = units * 10^(scale + s2 - s1) / ounits, in units of 10^-scale.
+    const int shift = scale + o.scale_ - scale_;
+    if (shift > 19) // beyond 128 bits; no quantity or amount of ours comes near
+        return std::nullopt;
+    i128 numerator = units_;
+    i128 denominator = o.units_;
+    if (shift >= 0)
+        numerator *= pow10i(shift);
+    else
+        denominator *= pow10i(-shift);
+    if (denominator < 0) {
+        numerator = -numerator;
+        denominator = -denominator;
+    }
+    const i128 v = divRound(numerator, denominator);
+    if (!fits(v))
+        return std::nullopt;
+    return Decimal(static_cast<std::int64_t>(v), scale);
+}
+
 Decimal Decimal::operator+(const Decimal &o) const {
     auto r = plus(o);
     if (!r)

@@ -44,6 +44,9 @@ public:
     std::optional<Decimal> minus(const Decimal &o) const;
     // Exact product (scales add); nothing on overflow.
     std::optional<Decimal> times(const Decimal &o) const;
+    // Quotient to `scale` decimals, rounded half away from zero; nothing when dividing by
+    // zero or when the result does not fit.
+    std::optional<Decimal> dividedBy(const Decimal &o, int scale) const;
 
     Decimal operator+(const Decimal &o) const; // throws std::overflow_error on overflow
     Decimal operator-(const Decimal &o) const;

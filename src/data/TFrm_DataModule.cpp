@@ -7,6 +7,7 @@
 #include "Decimal.h"
 #include "EmmSchema.h"
 #include "NumberFormat.h"
+#include "QualitySchema.h"
 #include "Settings.h"
 
 #include <QCoreApplication>
@@ -250,7 +251,9 @@ void TFrm_DataModule::openCompany(const DatabaseSettings &s, const QString &data
         d->close();
     Database.close();
     Database.open(settings::companyDatabaseName(s.directory, dataYol), s.user, s.password);
-    // Databases made before the history of changes existed get it when first opened.
+    // Databases made before the history of changes existed get it when first opened. The
+    // quality tables come first so that a new history records them at once.
+    quality::ensureInstalled(Database);
     history::ensureInstalled(Database);
     daily::ensureInstalled(Database);
     emm::ensureInstalled(Database);

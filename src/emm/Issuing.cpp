@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "CreditNoteXml.h"
 #include "Fb.h"
+#include "RollbackGuard.h"
 #include "TcKimlikNo.h"
 
 #include <QHash>
@@ -28,19 +29,6 @@ QString day(const QDate &d) {
 QString tl(const Decimal &d) {
     return QLocale(QLocale::Turkish, QLocale::Turkey).toString(d.toDouble(), 'f', 2);
 }
-
-// Ends a transaction that a refusal or an error leaves: nothing of it is kept.
-struct RollbackUnlessCommitted {
-    fb::Transaction &tr;
-    ~RollbackUnlessCommitted() {
-        if (tr.isActive()) {
-            try {
-                tr.rollback();
-            } catch (const fb::Error &) {
-            }
-        }
-    }
-};
 
 Producer readProducer(fb::Connection &db, fb::Transaction &tr, const QVariant &account) {
     auto st = db.statement(QStringLiteral("select UNVANI, TC_NO, ADRES_1, ADRES_2, ILCE, IL, CARI_GRUP_ID "
@@ -203,7 +191,7 @@ void setSeries(fb::Connection &company, const QString &value) {
         throw Refusal({QStringLiteral("e-Müstahsil Makbuzu serisi üç karakter olmalı: büyük harf (A-Z) ya da "
                                       "rakam, örneğin \"EMM\".")});
     fb::Transaction tr(company);
-    RollbackUnlessCommitted guard{tr};
+    fb::RollbackUnlessCommitted guard{tr};
     auto st = company.statement(
         QStringLiteral("update or insert into EMM_AYAR (ID, SERI) values (1, :S) matching (ID)"), tr);
     st->setParam(QStringLiteral("S"), value);
@@ -322,7 +310,7 @@ Issued Issuer::issue(const QVariant &account, const QDate &from, const QDate &to
     // period) until it commits: this one waits a little and tries again.
     for (int attempt = 0;; ++attempt) {
         fb::Transaction tr(db_);
-        RollbackUnlessCommitted guard{tr};
+        fb::RollbackUnlessCommitted guard{tr};
         try {
             const QVector<Existing> valid = validDocuments(db_, tr, account, from, to);
             if (const auto same = sameDocument(valid, from, to)) {
@@ -442,7 +430,7 @@ QVector<Issued> Issuer::issueAll(const QVector<QVariant> &accounts, const QDate 
 
 void Issuer::cancel(qint64 documentId) {
     fb::Transaction tr(db_);
-    RollbackUnlessCommitted guard{tr};
+    fb::RollbackUnlessCommitted guard{tr};
     auto st =
         db_.statement(QStringLiteral("update EMM_BELGE set DURUM = 'I', AKTIF = null, IPTAL_ZAMANI = :Z, "
                                      "IPTAL_EDEN = :K where ID = :ID and DURUM = 'D'"),

@@ -5,6 +5,7 @@
 #include "EmmSchema.h"
 #include "Error.h"
 #include "Fb.h"
+#include "QualitySchema.h"
 #include "SqlScript.h"
 
 #include <QFile>
@@ -45,6 +46,7 @@ void createCompanyDatabase(const QString &name, const QString &user, const QStri
     fb::Connection c;
     c.create(name, user, password);
     runSqlStatements(c, splitSqlScript(companyScript()));
+    quality::ensureInstalled(c);
     history::ensureInstalled(c);
     daily::ensureInstalled(c);
     emm::ensureInstalled(c);

@@ -10,6 +10,7 @@
 #include "NumberFormat.h"
 #include "ReceiptPrintingBox.h"
 #include "TFrm_DataModule.h"
+#include "Tracking.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -126,7 +127,23 @@ TFrm_Tanimlar::TFrm_Tanimlar(AppContext &context, QWidget *parent) : ModalWindow
     right->addWidget(lkAlis, 4, 1);
     right->addWidget(new QLabel(QStringLiteral("Satış :"), this), 5, 0);
     right->addWidget(lkSatis, 5, 1);
-    right->setRowStretch(6, 1);
+    // Written at once in the window's transaction: "Tamam" keeps it with the rest, "İptal"
+    // takes it back.
+    chkKalite = new QCheckBox(QStringLiteral("Yağ ve protein alışta girilsin"), this);
+    chkKalite->setObjectName(QStringLiteral("chkKaliteTakibi"));
+    connect(chkKalite, &QCheckBox::toggled, this, [this](bool on) {
+        if (!loading_)
+            MessageBox::guard([&] {
+                TFrm_DataModule &dm = *context_.dm;
+                quality::setTracking(dm.Database, dm.Transaction1, on);
+            });
+    });
+    auto *qualityHeading = new QLabel(QStringLiteral("Süt Kalitesi"), this);
+    qualityHeading->setFont(bold);
+    right->addWidget(qualityHeading, 6, 0, 1, 2);
+    right->addWidget(rule(this), 7, 0, 1, 2);
+    right->addWidget(chkKalite, 8, 0, 1, 2);
+    right->setRowStretch(9, 1);
 
     auto *tamam = new QPushButton(QStringLiteral("Tamam"), this);
     tamam->setObjectName(QStringLiteral("btnTamam"));
@@ -152,7 +169,7 @@ TFrm_Tanimlar::TFrm_Tanimlar(AppContext &context, QWidget *parent) : ModalWindow
     layout->addWidget(rule(this));
     layout->addLayout(buttons);
 
-    order << cbMiktar << cbPara << lkAlis << lkSatis;
+    order << cbMiktar << cbPara << lkAlis << lkSatis << chkKalite;
     for (const settings::ReceiptKind &kind : settings::receiptKinds())
         order << receipts_->paperBox(kind.name) << receipts_->printerBox(kind.name)
               << receipts_->directBox(kind.name);
@@ -164,7 +181,7 @@ TFrm_Tanimlar::TFrm_Tanimlar(AppContext &context, QWidget *parent) : ModalWindow
         products->open();
     products->fetchAll();
     load();
-    resize(560, 360);
+    resize(560, 400);
     order.first()->setFocus();
 }
 
@@ -183,6 +200,7 @@ void TFrm_Tanimlar::load() {
     cbPara->setEditText(decimals("PARA_ONDALIK"));
     lkAlis->setKey(t->value(QStringLiteral("ALIS_STOK_KART_ID")));
     lkSatis->setKey(t->value(QStringLiteral("SATIS_STOK_KART_ID")));
+    chkKalite->setChecked(quality::isTracking(context_.dm->Database, context_.dm->Transaction1));
     loading_ = false;
 }
 

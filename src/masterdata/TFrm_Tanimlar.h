@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QSet>
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -30,6 +31,8 @@ public:
     ui::LookupComboBox *purchaseProduct() const { return lkAlis; }
     ui::LookupComboBox *saleProduct() const { return lkSatis; }
     ReceiptPrintingBox *receiptPrinting() const { return receipts_; }
+    // Fat and protein typed beside the quantity of every purchase.
+    QCheckBox *qualityTracking() const { return chkKalite; }
 
     // "Tamam" and "İptal".
     void btnTamamClick();
@@ -53,6 +56,7 @@ private:
     QComboBox *cbPara;
     ui::LookupComboBox *lkAlis;
     ui::LookupComboBox *lkSatis;
+    QCheckBox *chkKalite;
     ReceiptPrintingBox *receipts_;
 };
 

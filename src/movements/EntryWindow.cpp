@@ -97,12 +97,14 @@ void EntryWindow::addHeadRows(const QString &heading) {
     addRow(QStringLiteral("EVRAK_NO"), QStringLiteral("Evrak No"), ui::EditorSpec::text());
 }
 
-void EntryWindow::addGoodsRows() {
+void EntryWindow::addGoodsRows(const std::function<void()> &besideQuantity) {
     TFrm_DataModule &dm = *context_.dm;
     addRow(QStringLiteral("STOK_KART_ID"), QStringLiteral("Ürün Adı"),
            ui::EditorSpec::lookupOf(dm.Tbl_Stok_lkp, QStringLiteral("ID"), QStringLiteral("STOK_ADI")));
     addRow(QStringLiteral("MIKTAR"), QStringLiteral("Miktar"),
            ui::EditorSpec::number(dm.miktar_ondalik_format));
+    if (besideQuantity)
+        besideQuantity();
     ui::EditorSpec unit = ui::EditorSpec::text();
     unit.alignment = Qt::AlignRight | Qt::AlignVCenter;
     addRow(QStringLiteral("BIRIM"), QStringLiteral("Birim"), unit);

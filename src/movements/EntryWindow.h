@@ -58,8 +58,8 @@ protected:
     // The rows every kind begins with: its heading, "Tarih" and "Evrak No".
     void addHeadRows(const QString &heading);
     // Goods bought or sold: product, quantity, unit, price and the amount the database
-    // computes from them.
-    void addGoodsRows();
+    // computes from them. `besideQuantity` adds the rows typed right after the quantity.
+    void addGoodsRows(const std::function<void()> &besideQuantity = {});
     // Money received or paid: an explanation and the amount as typed.
     void addMoneyRows();
     void addNotesRow();

@@ -4,12 +4,14 @@
 #include "Clock.h"
 #include "Conventions.h"
 #include "Dataset.h"
+#include "EntryReadings.h"
 #include "MessageBox.h"
 #include "TFrm_Alis.h"
 #include "TFrm_DataModule.h"
 #include "TFrm_Odeme.h"
 #include "TFrm_Satis.h"
 #include "TFrm_Tahsilat.h"
+#include "Tracking.h"
 
 #include <QDate>
 #include <memory>
@@ -34,18 +36,22 @@ Dataset &entryOf(TFrm_DataModule &dm, bool purchaseSide) {
     return purchaseSide ? *dm.Tbl_Alis : *dm.Tbl_Satis;
 }
 
-// The entry statement without a condition, or with the one that picks a movement by key.
-QStringList entrySql(bool purchaseSide, bool byKey) {
+// The entry statement without a condition, or with the one that picks a movement by key. A
+// purchase carries its fat and protein when the company tracks the quality of its milk.
+QStringList entrySql(TFrm_DataModule &dm, Kind kind, bool byKey) {
+    const bool purchaseSide = onPurchaseSide(kind);
     QStringList lines = purchaseSide ? TFrm_DataModule::alisEntrySql() : TFrm_DataModule::satisEntrySql();
     if (byKey)
         lines << (purchaseSide ? QStringLiteral("where  alis.ID = :ID")
                                : QStringLiteral("where  satis.ID = :ID"));
+    if (kind == Kind::Purchase && quality::isTracking(dm.Database, dm.Transaction1))
+        return quality::withReadings(lines);
     return lines;
 }
 
-void openByKey(Dataset &entry, bool purchaseSide, const QVariant &id) {
+void openByKey(TFrm_DataModule &dm, Dataset &entry, Kind kind, const QVariant &id) {
     entry.close();
-    entry.setSql(entrySql(purchaseSide, true));
+    entry.setSql(entrySql(dm, kind, true));
     entry.setParam(QStringLiteral("ID"), id);
     entry.prepare();
     entry.open();
@@ -99,7 +105,7 @@ bool startMovement(AppContext &context, Kind kind, const QVariant &account) {
     Dataset &entry = entryOf(dm, purchaseSide);
     // Only the new row: the statement is prepared, no movement is read.
     entry.close();
-    entry.setSql(entrySql(purchaseSide, false));
+    entry.setSql(entrySql(dm, kind, false));
     entry.openEmpty();
     conventions::startRow(entry, {{QStringLiteral("TARIH"), clock::today()},
                                   {QStringLiteral("CARI_KART_ID"), account},
@@ -137,7 +143,7 @@ void changeCurrent(AppContext &context, Side side, QWidget *parent) {
     const Kind kind = purchaseSide ? (islem.toInt() == 1 ? Kind::Purchase : Kind::Collection)
                                    : (islem.toInt() == 1 ? Kind::Sale : Kind::Payment);
     Dataset &entry = entryOf(dm, purchaseSide);
-    openByKey(entry, purchaseSide, list.value(QStringLiteral("ID")));
+    openByKey(dm, entry, kind, list.value(QStringLiteral("ID")));
     if (entry.isEmpty()) {
         // Deleted elsewhere since the list was read.
         entry.close();

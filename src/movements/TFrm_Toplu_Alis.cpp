@@ -9,9 +9,11 @@
 #include "Decimal.h"
 #include "EditorSpec.h"
 #include "NumberFormat.h"
+#include "ReadingEditor.h"
 #include "TFrm_DataModule.h"
 #include "TFrm_DataModule_Firma.h"
 #include "TFrm_DataModule_Rapor.h"
+#include "Tracking.h"
 
 #include <QColor>
 #include <QHBoxLayout>
@@ -96,6 +98,16 @@ TFrm_Toplu_Alis::TFrm_Toplu_Alis(AppContext &context, QWidget *parent)
     g->setColumnVisible(QStringLiteral("STOK_KART_ID"), false);
     g->addColumn(QStringLiteral("MIKTAR"), QStringLiteral("Miktar"), 80, GridBand::Middle,
                  EditorSpec::number(twoDecimals_));
+    tracking_ = quality::isTracking(dm.Database, dm.Transaction1);
+    if (tracking_) {
+        g->addColumn(quality::fatField(), quality::caption(quality::Measure::Fat), 60, GridBand::Middle,
+                     readingEditor(quality::Measure::Fat, twoDecimals_));
+        g->addColumn(quality::proteinField(), quality::caption(quality::Measure::Protein), 70,
+                     GridBand::Middle, readingEditor(quality::Measure::Protein, twoDecimals_));
+        // Each producer's quantity and readings are typed in a row; Down goes to the next one's
+        // quantity.
+        g->setRowEntryColumn(QStringLiteral("MIKTAR"));
+    }
     g->addColumn(QStringLiteral("BIRIM"), QStringLiteral("Birim"), 50, GridBand::Middle);
     g->addColumn(QStringLiteral("BIRIM_FIYAT"), QStringLiteral("Fiyat"), 80, GridBand::Middle,
                  EditorSpec::number(fourDecimals_));
@@ -123,9 +135,11 @@ TFrm_Toplu_Alis::TFrm_Toplu_Alis(AppContext &context, QWidget *parent)
     g->setColumnReadOnly(kPrevious, true);
     // A quantity typed wrong by a factor of ten stands out.
     model->setCellBackground([this, rows](int row, int column) {
-        return column == rows->fieldIndex(QStringLiteral("MIKTAR")) && unusualQuantity(row)
-                   ? QVariant(QColor(255, 199, 206))
-                   : QVariant();
+        const QString field = rows->fieldNames().value(column);
+        const bool unusual = field.compare(QStringLiteral("MIKTAR"), Qt::CaseInsensitive) == 0
+                                 ? unusualQuantity(row)
+                                 : quality::isReadingField(field) && unusualReading(row, field);
+        return unusual ? QVariant(QColor(255, 199, 206)) : QVariant();
     });
     g->setFooter(kAccount, GridAggregate::Count);
     g->setFooter(QStringLiteral("MIKTAR"), GridAggregate::Sum);
@@ -146,8 +160,9 @@ QString TFrm_Toplu_Alis::accountSql() const {
 }
 
 QStringList TFrm_Toplu_Alis::batchSql() const {
-    return TFrm_DataModule::alisEntrySql()
-           << QStringLiteral(" where alis.tarih=:ptarih AND ALIS.SAAT=:PSAAT");
+    const QStringList sql = TFrm_DataModule::alisEntrySql()
+                            << QStringLiteral(" where alis.tarih=:ptarih AND ALIS.SAAT=:PSAAT");
+    return tracking_ ? quality::withReadings(sql) : sql;
 }
 
 QVariantMap TFrm_Toplu_Alis::batchParams(const QDate &date, const QTime &time) const {
@@ -182,6 +197,21 @@ void TFrm_Toplu_Alis::batchGenerated(const QVariant &location, const QDate &date
     q.close();
     for (auto it = history_.begin(); it != history_.end(); ++it)
         it->average = it->count > 0 ? sums.value(it.key()) / it->count : 0;
+    if (tracking_) {
+        TFrm_DataModule &dm = *context().dm;
+        usualReadings_ = quality::usualReadingsOfLocation(dm.Database, dm.Transaction, location, date);
+    }
+}
+
+bool TFrm_Toplu_Alis::unusualReading(int row, const QString &field) const {
+    const Dataset &b = batch();
+    const auto it = usualReadings_.constFind(b.value(row, b.fieldIndex(kAccount)).toInt());
+    if (it == usualReadings_.cend())
+        return false;
+    const QVariant typed = b.value(row, b.fieldIndex(field));
+    return field.compare(quality::fatField(), Qt::CaseInsensitive) == 0
+               ? quality::isFarFromUsual(typed, it->fat, it->fatCount)
+               : quality::isFarFromUsual(typed, it->protein, it->proteinCount);
 }
 
 bool TFrm_Toplu_Alis::unusualQuantity(int row) const {
@@ -227,6 +257,9 @@ void TFrm_Toplu_Alis::cellCommitted(const QString &field) {
             b.setValue(QStringLiteral("STOK_KART_ID"), chosenProduct());
     }
     BulkWizard::cellCommitted(field);
+    // The reading goes into the batch's transaction beside its purchase: "&Son" keeps both.
+    if (quality::isReadingField(field))
+        quality::saveTypedReading(context().dm->Database, b);
 }
 
 void TFrm_Toplu_Alis::runReceipt(bool design) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BulkWizard.h"
+#include "EntryReadings.h"
 
 #include <QHash>
 #include <QSet>
@@ -40,6 +41,8 @@ private:
     QVariant chosenProduct() const;
     // Whether a row's quantity is far from what its producer usually brings.
     bool unusualQuantity(int row) const;
+    // The same for the fat or protein typed on a row.
+    bool unusualReading(int row, const QString &field) const;
     void runReceipt(bool design);
 
     ui::DataGrid *products_;
@@ -57,6 +60,9 @@ private:
         int count = 0;
     };
     QHash<int, History> history_;
+    // Fat and protein are typed beside the quantity: the company tracks milk quality.
+    bool tracking_ = false;
+    QHash<int, quality::UsualReading> usualReadings_;
 };
 
 } // namespace lactora

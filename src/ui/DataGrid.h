@@ -65,6 +65,10 @@ public:
     // next cell, Down on the last row asks for a new row with appendRequested.
     void setEditable(bool editable);
     bool isEditable() const { return editable_; }
+    // Rows typed across, one cell after another (a quantity, then its readings): Up and Down
+    // go to this column of the next row, whichever column they leave. None: they stay in the
+    // column they leave.
+    void setRowEntryColumn(const QString &field) { rowEntryColumn_ = field; }
 
     // Rows that pass the search texts, as shown.
     int visibleRowCount() const;
@@ -149,6 +153,7 @@ private:
     QString hintText_;
     bool searchVisible_ = true;
     bool editable_ = false;
+    QString rowEntryColumn_;
     bool syncing_ = false;
     bool footersDirty_ = true;
     bool footersScheduled_ = false;

@@ -181,6 +181,8 @@ bool DataGrid::moveRow(int step) {
         return false;
     if (!commitEditor())
         return false;
+    if (!rowEntryColumn_.isEmpty() && focusCell(row, rowEntryColumn_))
+        return true;
     bandView(GridBand::Middle)
         ->selectionModel()
         ->setCurrentIndex(proxy_->index(row, current.column()),

@@ -274,7 +274,7 @@ QString EditorSpec::inputError(QWidget *editor, int scale) const {
                 return scale == 0 ? QStringLiteral("Bu alana ondalıksız bir sayı yazınız.")
                                   : QStringLiteral("Bu alana en çok %1 ondalık hane yazılabilir.").arg(scale);
         }
-        return {};
+        return validate ? validate(text) : QString();
     }
     default:
         return {};

@@ -30,6 +30,9 @@ struct EditorSpec {
     QString lookupParent;                 // Lookup: rows form a tree through this field
     bool deleteClears = false;            // Date, Lookup: the Delete key empties the field
     Qt::Alignment alignment;              // none: numbers right, the rest left
+    // Number: a further rule on the typed text (a range, say), given the text once it is a
+    // number that fits; the Turkish sentence of what is wrong, empty when it holds.
+    std::function<QString(const QString &text)> validate;
 
     static EditorSpec text();
     static EditorSpec masked(const QString &mask);

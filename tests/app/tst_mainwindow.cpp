@@ -308,9 +308,9 @@ private slots:
         QStringList tanimlar;
         for (QAction *a : main->menu("Pm_Tanimlar")->actions())
             tanimlar << (a->isSeparator() ? QString("-") : a->text());
-        QCOMPARE(tanimlar,
-                 (QStringList{"Mevki Tanımla", "Ürün Tanımla", "Özel Fiyat", "Excel'den Hesap Aktar", "-",
-                              "Kullanıcı Tanımları", "Şirketim", "-", "Değişiklik Geçmişi"}));
+        QCOMPARE(tanimlar, (QStringList{"Mevki Tanımla", "Ürün Tanımla", "Özel Fiyat",
+                                        "Kalite Fiyat Kuralları", "Excel'den Hesap Aktar", "-",
+                                        "Kullanıcı Tanımları", "Şirketim", "-", "Değişiklik Geçmişi"}));
         const QList<QAction *> yazdir = main->menu("Pm_Yazdir")->actions();
         QCOMPARE(yazdir.size(), 17);
         QCOMPARE(yazdir[14]->text(), QString("Çıktı Tasarla : Genel Durum Raporu"));

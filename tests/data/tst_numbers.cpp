@@ -110,6 +110,37 @@ private slots:
         QVERIFY(!Decimal(INT64_MAX, 0).plus(Decimal(1, 0)).has_value());
     }
 
+    void divisionRoundsHalfAwayFromZero_data() {
+        QTest::addColumn<QString>("dividend");
+        QTest::addColumn<QString>("divisor");
+        QTest::addColumn<int>("scale");
+        QTest::addColumn<QString>("expected"); // empty: refused
+        QTest::newRow("weighted average") << "1869.500000"
+                                          << "500.0000" << 2 << "3.74";
+        QTest::newRow("half up") << "1"
+                                 << "8" << 2 << "0.13";
+        QTest::newRow("half negative") << "-1"
+                                       << "8" << 2 << "-0.13";
+        QTest::newRow("negative divisor") << "10"
+                                          << "-4" << 1 << "-2.5";
+        QTest::newRow("below half") << "2"
+                                    << "3" << 4 << "0.6667";
+        QTest::newRow("finer dividend than result") << "0.129"
+                                                    << "1" << 2 << "0.13";
+        QTest::newRow("by zero") << "1"
+                                 << "0" << 2 << "";
+        QTest::newRow("does not fit") << "9000000000000000000"
+                                      << "0.5" << 0 << "";
+    }
+    void divisionRoundsHalfAwayFromZero() {
+        QFETCH(QString, dividend);
+        QFETCH(QString, divisor);
+        QFETCH(int, scale);
+        QFETCH(QString, expected);
+        const auto q = Decimal::parse(dividend)->dividedBy(*Decimal::parse(divisor), scale);
+        QCOMPARE(q ? q->toString() : QString(), expected);
+    }
+
     void variantConvertsToDoubleAndText() {
         lactora::registerDecimalType();
         const QVariant v = QVariant::fromValue(Decimal(123450, 2));

@@ -116,13 +116,14 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("panel");
         QTest::addColumn<QStringList>("items");
-        QTest::newRow("Tanımlar") << "Tanımlar"
-                                  << ""
-                                  << QStringList{"Mevki Tanımla",         "Ürün Tanımla",        "Özel Fiyat",
-                                                 "Excel'den Hesap Aktar", "Kullanıcı Tanımları", "Şirketim",
-                                                 "Değişiklik Geçmişi"};
+        QTest::newRow("Tanımlar")
+            << "Tanımlar"
+            << ""
+            << QStringList{
+                   "Mevki Tanımla",         "Ürün Tanımla",        "Özel Fiyat", "Kalite Fiyat Kuralları",
+                   "Excel'den Hesap Aktar", "Kullanıcı Tanımları", "Şirketim",   "Değişiklik Geçmişi"};
         QTest::newRow("Ekle alış") << "Ekle" << kAlisPanel
-                                   << QStringList{"Tekli Alış", "Toplu Alış", "Tahsilat"};
+                                   << QStringList{"Tekli Alış", "Toplu Alış", "Tahsilat", "Kalite Farkı"};
         QTest::newRow("Ekle satış") << "Ekle" << kSatisPanel << QStringList{"Satış", "Ödeme", "Toplu Ödeme"};
         QTest::newRow("Yazdır") << "Yazdır"
                                 << ""
