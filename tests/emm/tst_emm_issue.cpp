@@ -4,6 +4,7 @@
 // desktops issue at once.
 #include "Clock.h"
 #include "CreditNoteXml.h"
+#include "EmmSchema.h"
 #include "Decimal.h"
 #include "DemoData.h"
 #include "Fb.h"
@@ -404,6 +405,49 @@ private slots:
             QVERIFY2(e.message().contains("seri değiştirilemez"), qPrintable(e.message()));
         }
         QVERIFY_THROWS_EXCEPTION(emm::Refusal, emm::setSeries(company, QStringLiteral("em1")));
+    }
+
+    void cancelledTwiceOver_data() {
+        QTest::addColumn<bool>("upgraded");
+        QTest::newRow("new database") << false;
+        QTest::newRow("database of the first version") << true;
+    }
+    // A producer's period issued, cancelled, issued and cancelled again, three times over: every
+    // cancelled document stays, and the last one issued is the only valid one.
+    void cancelledTwiceOver() {
+        QFETCH(bool, upgraded);
+        if (upgraded) {
+            // The first version's keys, which took two cancelled documents of one period for
+            // duplicates; opening the company again brings the keys up to date.
+            for (const char *sql :
+                 {"drop index UX_EMM_BELGE_DONEM", "drop index UX_EMM_BELGE_SATIR_ALIS",
+                  "drop index IX_EMM_BELGE_SATIR_ALIS",
+                  "create unique index UX_EMM_BELGE_DONEM on EMM_BELGE (CARI_KART_ID, TARIH1, TARIH2, AKTIF)",
+                  "create unique index UX_EMM_BELGE_SATIR_ALIS on EMM_BELGE_SATIR (ALIS_ID, AKTIF)",
+                  "comment on table EMM_BELGE is 'emm 1'"})
+                exec(sql);
+            emm::ensureInstalled(company);
+        }
+        smallCompany();
+        emm::Issuer is = issuer();
+        QList<qint64> ids;
+        for (int round = 0; round < 3; ++round) {
+            const emm::Issued d = is.issue(1, kFrom, kTo);
+            QVERIFY(!d.existing);
+            ids << d.id;
+            is.cancel(d.id);
+        }
+        const emm::Issued last = is.issue(1, kFrom, kTo);
+        QVERIFY(!ids.contains(last.id));
+        QCOMPARE(scalar("select count(*) from EMM_BELGE where CARI_KART_ID = 1 and DURUM = 'I'").toInt(), 3);
+        QCOMPARE(scalar("select count(*) from EMM_BELGE where CARI_KART_ID = 1 and AKTIF = 1").toInt(), 1);
+        // The valid one still protects its purchases.
+        try {
+            exec("update ALIS set MIKTAR = 1 where ID = 10");
+            QFAIL("a purchase of a valid document was changed");
+        } catch (const fb::DbError &e) {
+            QVERIFY2(e.message().contains(last.number), qPrintable(e.message()));
+        }
     }
 
     // Two desktops issue at the same moment, each its own producers, and both the same one:
