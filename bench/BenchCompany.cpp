@@ -32,6 +32,10 @@ Args parseArgs(int argc, char **argv) {
     return a;
 }
 
+bool smoke() {
+    return smokeRun;
+}
+
 int runs(int full, int few) {
     return smokeRun ? std::min(full, few) : full;
 }
@@ -40,7 +44,8 @@ int producers() {
     return smokeRun ? 40 : 20000;
 }
 
-DatabaseSettings benchCompany(const QString &directory, const QString &dataYol) {
+DatabaseSettings companyMadeOnce(const QString &directory, const QString &dataYol,
+                                 const std::function<void(fb::Connection &)> &fill) {
     DatabaseSettings s;
     s.directory = QDir(directory).absolutePath();
     QDir().mkpath(s.directory);
@@ -59,18 +64,25 @@ DatabaseSettings benchCompany(const QString &directory, const QString &dataYol) 
     fb::Connection c;
     c.open(name, s.user, s.password);
     installation::writeDefaultDefinitions(c);
-    DemoOptions o;
-    o.producers = producers();
-    o.purchasesPerProducer = smokeRun ? 30 : 100;
-    o.salesPerProducer = smokeRun ? 8 : 25;
-    o.months = 24;
-    o.lastDay = QDate(2026, 11, 30);
-    fillDemoCompany(c, o, [&](const QString &m) { out << "  " << m << Qt::endl; });
+    fill(c);
     c.close();
     QFile f(ready);
     f.open(QIODevice::WriteOnly);
     out << "  " << t.elapsed() / 1000 << " sn" << Qt::endl;
     return s;
+}
+
+DatabaseSettings benchCompany(const QString &directory, const QString &dataYol) {
+    return companyMadeOnce(directory, dataYol, [](fb::Connection &c) {
+        QTextStream out(stdout);
+        DemoOptions o;
+        o.producers = producers();
+        o.purchasesPerProducer = smokeRun ? 30 : 100;
+        o.salesPerProducer = smokeRun ? 8 : 25;
+        o.months = 24;
+        o.lastDay = QDate(2026, 11, 30);
+        fillDemoCompany(c, o, [&](const QString &m) { out << "  " << m << Qt::endl; });
+    });
 }
 
 double median(QVector<double> samples) {

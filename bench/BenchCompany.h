@@ -4,6 +4,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+namespace lactora::fb {
+class Connection;
+} // namespace lactora::fb
 
 namespace lactora::bench {
 
@@ -15,6 +20,8 @@ struct Args {
     QStringList rest;
 };
 Args parseArgs(int argc, char **argv);
+// Whether this is a smoke run.
+bool smoke();
 // `full` repetitions, or `few` in a smoke run.
 int runs(int full, int few = 2);
 
@@ -22,6 +29,10 @@ int runs(int full, int few = 2);
 // payments over two years up to 30.11.2026. Made once in the directory and reused by
 // later runs. A smoke run makes a tiny company over the same two years, afresh each time.
 DatabaseSettings benchCompany(const QString &directory, const QString &dataYol = QStringLiteral("BENCH"));
+// A company database of that name in the directory, made by `fill` on a new database with
+// the default definitions once and reused by later runs (afresh in a smoke run).
+DatabaseSettings companyMadeOnce(const QString &directory, const QString &dataYol,
+                                 const std::function<void(fb::Connection &)> &fill);
 // How many producers the benchmark company has; their keys are 1 to this.
 int producers();
 

@@ -17,7 +17,7 @@ bool reports(TFRMANAFORM &main, const QString &key);
 bool backup(TFRMANAFORM &main, const QString &key);
 // "e-Müstahsil Makbuzları".
 bool emm(TFRMANAFORM &main, const QString &key);
-// "Kalite Fiyat Kuralları", "Kalite Farkı".
+// "Kalite Fiyat Kuralları", "Kalite Farkı", "Aylık Kalite Raporu".
 bool quality(TFRMANAFORM &main, const QString &key);
 } // namespace launch
 

@@ -6,9 +6,22 @@
 #include "TFrm_DataModule.h"
 #include "TFrm_Kalite_Farki.h"
 #include "TFrm_Kalite_Kurallari.h"
+#include "TFrm_Kalite_Raporu.h"
 #include "TreeList.h"
 
 namespace lactora::launch {
+
+namespace {
+
+// The location in view is the one most likely meant; none for "Tüm Mevkiler".
+QVariant locationInView(TFRMANAFORM &main) {
+    Dataset *locations = main.context().dm->Tbl_Mevki_Liste;
+    return locations->isOpen() && !main.mevkiTree()->isAllNodeCurrent()
+               ? locations->value(QStringLiteral("PR_ID"))
+               : QVariant();
+}
+
+} // namespace
 
 bool quality(TFRMANAFORM &main, const QString &key) {
     AppContext &context = main.context();
@@ -17,13 +30,14 @@ bool quality(TFRMANAFORM &main, const QString &key) {
         window.exec();
         return true;
     }
+    if (key == QStringLiteral("Aylık Kalite Raporu")) {
+        TFrm_Kalite_Raporu window(context, locationInView(main), &main);
+        window.exec();
+        return true;
+    }
     if (key != QStringLiteral("Kalite Farkı"))
         return false;
-    // The location in view is the one most likely meant.
-    Dataset *locations = context.dm->Tbl_Mevki_Liste;
-    const QVariant here = locations->isOpen() && !main.mevkiTree()->isAllNodeCurrent()
-                              ? locations->value(QStringLiteral("PR_ID"))
-                              : QVariant();
+    const QVariant here = locationInView(main);
     TFrm_Kalite_Farki window(context, main.userName(), here, &main);
     window.exec();
     // The posted or removed movements show in the lists at once.

@@ -108,6 +108,7 @@ void TFRMANAFORM::buildMenus() {
               QStringLiteral("Aylık Alış Toplam : Hesaba Göre"),
               QStringLiteral("Aylık Alış Toplam : Ürünlere Göre"), QString(),
               QStringLiteral("Aylık Satış Toplam : Ürünlere Göre"), QString(),
+              QStringLiteral("Aylık Kalite Raporu"), QString(),
               QStringLiteral("Çıktı Tasarla : Genel Durum Raporu"), QString(),
               QStringLiteral("e-Müstahsil Makbuzları")});
 }

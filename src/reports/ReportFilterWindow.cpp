@@ -1,6 +1,7 @@
 #include "ReportFilterWindow.h"
 
 #include "AppContext.h"
+#include "Clock.h"
 #include "Dataset.h"
 #include "MessageBox.h"
 #include "PropertyGrid.h"
@@ -10,10 +11,22 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace lactora {
 
 using ui::MessageBox;
+
+namespace {
+
+const char *const kMonths[] = {"OCAK",   "ŞUBAT",   "MART",  "NİSAN", "MAYIS", "HAZİRAN",
+                               "TEMMUZ", "AĞUSTOS", "EYLÜL", "EKİM",  "KASIM", "ARALIK"};
+
+// Years that can be reported: far enough back for the files a business keeps, and the
+// next one for a report made ahead.
+constexpr int kYearsBack = 20;
+
+} // namespace
 
 ReportFilterWindow::ReportFilterWindow(AppContext &context, const QString &className,
                                        const QStringList &filterFields, QWidget *parent)
@@ -72,6 +85,31 @@ int ReportFilterWindow::addLocationRow(Dataset *locations) {
         ui::EditorSpec::lookupOf(locations, QStringLiteral("PR_ID"), QStringLiteral("PR_NAME"), true);
     location.lookupParent = QStringLiteral("PR_PARENT");
     return Grid->addRow(QStringLiteral("MEVKI"), QStringLiteral("Mevki"), location);
+}
+
+int ReportFilterWindow::addMonthRows(const QDate &shown) {
+    const int thisYear = clock::today().year();
+    QVector<QVector<QVariant>> months, years;
+    for (int m = 1; m <= 12; ++m)
+        months.append({m, QString::fromUtf8(kMonths[m - 1])});
+    for (int y = std::min(shown.year(), thisYear - kYearsBack); y <= thisYear + 1; ++y)
+        years.append({y, QString::number(y)});
+    months_ = new Dataset(QStringLiteral("Aylar"), context_.dm->Transaction, this);
+    months_->openLocal({QStringLiteral("AY"), QStringLiteral("AD")}, months);
+    years_ = new Dataset(QStringLiteral("Yillar"), context_.dm->Transaction, this);
+    years_->openLocal({QStringLiteral("YIL"), QStringLiteral("AD")}, years);
+
+    filter_->setValue(QStringLiteral("T1"), shown.month());
+    filter_->setValue(QStringLiteral("YIL"), shown.year());
+    filter_->post();
+
+    ui::EditorSpec month = ui::EditorSpec::lookupOf(months_, QStringLiteral("AY"), QStringLiteral("AD"));
+    month.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    const int row = Grid->addRow(QStringLiteral("T1"), QStringLiteral("Ay Seçiniz"), month);
+    ui::EditorSpec year = ui::EditorSpec::lookupOf(years_, QStringLiteral("YIL"), QStringLiteral("AD"));
+    year.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    Grid->addRow(QStringLiteral("YIL"), QStringLiteral("Yıl"), year);
+    return row;
 }
 
 void ReportFilterWindow::setNote(const QString &text) {

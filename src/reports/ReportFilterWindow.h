@@ -3,6 +3,7 @@
 #include "ModalWindow.h"
 #include "TFrm_DataModule_Rapor.h"
 
+#include <QDate>
 #include <QVariant>
 
 class QLabel;
@@ -49,6 +50,9 @@ protected:
     // The "Mevki" row: every location, villages with their collection points under them;
     // the Delete key empties it (all locations).
     int addLocationRow(Dataset *locations);
+    // "Ay Seçiniz" and "Yıl" on the filter's T1 and YIL, set to the month of `shown`; the
+    // years offered run back far enough for the files a business keeps. Returns the month's row.
+    int addMonthRows(const QDate &shown);
     // A line under the grid that explains how the filter is applied.
     void setNote(const QString &text);
     void cancelWindow() override;
@@ -61,6 +65,8 @@ private:
     AppContext &context_;
     Dataset *filter_ = nullptr;
     QLabel *note_ = nullptr;
+    Dataset *months_ = nullptr;
+    Dataset *years_ = nullptr;
 };
 
 } // namespace lactora

@@ -125,6 +125,20 @@ void runList(AppContext &context, ListKind kind, const ListFilter &filter, Mode 
         parent);
 }
 
+void runRows(AppContext &context, const QString &templateName, const QString &exportName,
+             const QStringList &columns, const QVector<QVector<QVariant>> &rows, Mode mode, QWidget *parent) {
+    TFrm_DataModule &dm = *context.dm;
+    ClosedAfterwards closed{dm.Tbl_RU};
+    dm.Tbl_RU->close();
+    dm.Tbl_RU->clearSql();
+    dm.Tbl_RU->openLocal(columns, rows);
+    context.rapor->setExportName(exportName);
+    context.rapor->runReport(
+        templateName, mode,
+        {{QStringLiteral("Fr_Firma"), context.firma->Ds_Firmalar}, {QStringLiteral("Fr_RU"), dm.Ds_RU}},
+        parent);
+}
+
 void runMonthly(AppContext &context, MonthlyKind kind, const MonthlyFilter &filter, Mode mode,
                 QWidget *parent) {
     TFrm_DataModule &dm = *context.dm;

@@ -25,6 +25,11 @@ void runList(AppContext &context, ListKind kind, const ListFilter &filter, Mode 
 void runMonthly(AppContext &context, MonthlyKind kind, const MonthlyFilter &filter, Mode mode,
                 QWidget *parent);
 
+// A template over rows held in memory as Fr_RU, with the company as Fr_Firma; the rows are
+// gone when the preview or designer is.
+void runRows(AppContext &context, const QString &templateName, const QString &exportName,
+             const QStringList &columns, const QVector<QVector<QVariant>> &rows, Mode mode, QWidget *parent);
+
 // The file name an export of the report suggests: the report and its period.
 QString exportName(const QString &report, const QDate &t1, const QDate &t2);
 

@@ -5,6 +5,7 @@
 #include "DateEdit.h"
 #include "FileDialog.h"
 #include "MessageBox.h"
+#include "QualityChart.h"
 #include "TFrm_DataModule.h"
 
 #include <QBarCategoryAxis>
@@ -42,18 +43,6 @@ QString monthLabel(int year, int month) {
     return QStringLiteral("%1 %2").arg(kTurkish.standaloneMonthName(month, QLocale::ShortFormat)).arg(year);
 }
 
-// A fresh chart for the view, the old one deleted with its series.
-QChart *freshChart(QChartView *view, const QString &title) {
-    auto *chart = new QChart;
-    chart->setTitle(title);
-    chart->setAnimationOptions(QChart::NoAnimation);
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    QChart *old = view->chart();
-    view->setChart(chart);
-    delete old;
-    return chart;
-}
-
 QValueAxis *valueAxis(const QString &title, double max) {
     auto *axis = new QValueAxis;
     axis->setTitleText(title);
@@ -64,6 +53,17 @@ QValueAxis *valueAxis(const QString &title, double max) {
 }
 
 } // namespace
+
+QChart *charts::freshChart(QChartView *view, const QString &title) {
+    auto *chart = new QChart;
+    chart->setTitle(title);
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    QChart *old = view->chart();
+    view->setChart(chart);
+    delete old;
+    return chart;
+}
 
 TFrm_Grafikler::TFrm_Grafikler(AppContext &context, const QDate &from, const QDate &to, QWidget *parent)
     : QDialog(parent), context_(context) {
@@ -111,6 +111,8 @@ TFrm_Grafikler::TFrm_Grafikler(AppContext &context, const QDate &from, const QDa
         views_[i]->setRenderHint(QPainter::Antialiasing);
         tabs_->addTab(views_[i], QString::fromUtf8(titles[i]));
     }
+    quality_ = new QualityChart(context, tabs_);
+    tabs_->addTab(quality_, QStringLiteral("Yağ ve Protein"));
 
     auto *kaydet = new QPushButton(QStringLiteral("PNG &Kaydet"), this);
     kaydet->setObjectName(QStringLiteral("btnKaydet"));
@@ -186,10 +188,15 @@ void TFrm_Grafikler::btnGosterClick() {
     drawMonths();
     drawProducers();
     drawPrices();
+    quality_->refresh(f);
+}
+
+QChartView *TFrm_Grafikler::view(Chart chart) const {
+    return chart == Quality ? quality_->view() : views_[chart];
 }
 
 void TFrm_Grafikler::drawDaily() {
-    QChart *chart = freshChart(
+    QChart *chart = charts::freshChart(
         views_[Daily],
         QStringLiteral("%1 Ayı Günlük Süt Alımı (Köylere Göre)").arg(monthLabel(daily_.year, daily_.month)));
     auto *series = new QStackedBarSeries;
@@ -218,7 +225,7 @@ void TFrm_Grafikler::drawDaily() {
 }
 
 void TFrm_Grafikler::drawMonths() {
-    QChart *chart = freshChart(views_[Months], QStringLiteral("Son 12 Ayın Alış Miktarı ve Tutarı"));
+    QChart *chart = charts::freshChart(views_[Months], QStringLiteral("Son 12 Ayın Alış Miktarı ve Tutarı"));
     auto *quantity = new QBarSet(QStringLiteral("Miktar"));
     auto *amounts = new QLineSeries;
     amounts->setName(QStringLiteral("Tutar (net)"));
@@ -251,9 +258,10 @@ void TFrm_Grafikler::drawMonths() {
 
 void TFrm_Grafikler::drawProducers() {
     const charts::Filter f = filter();
-    QChart *chart = freshChart(views_[Producers], QStringLiteral("En Büyük 10 Üretici (%1 - %2)")
-                                                      .arg(f.from.toString(QStringLiteral("dd.MM.yyyy")),
-                                                           f.to.toString(QStringLiteral("dd.MM.yyyy"))));
+    QChart *chart =
+        charts::freshChart(views_[Producers], QStringLiteral("En Büyük 10 Üretici (%1 - %2)")
+                                                  .arg(f.from.toString(QStringLiteral("dd.MM.yyyy")),
+                                                       f.to.toString(QStringLiteral("dd.MM.yyyy"))));
     auto *set = new QBarSet(QStringLiteral("Miktar"));
     QStringList names;
     double max = 0;
@@ -278,7 +286,7 @@ void TFrm_Grafikler::drawProducers() {
 }
 
 void TFrm_Grafikler::drawPrices() {
-    QChart *chart = freshChart(views_[Prices], QStringLiteral("Aylık Ortalama Alış Fiyatı"));
+    QChart *chart = charts::freshChart(views_[Prices], QStringLiteral("Aylık Ortalama Alış Fiyatı"));
     auto *series = new QLineSeries;
     series->setName(QStringLiteral("Ortalama birim fiyat"));
     series->setPointsVisible(true);
@@ -309,7 +317,7 @@ QString TFrm_Grafikler::chartName() const {
 }
 
 QImage TFrm_Grafikler::picture() const {
-    return views_[tabs_->currentIndex()]->grab().toImage();
+    return view(Chart(tabs_->currentIndex()))->grab().toImage();
 }
 
 void TFrm_Grafikler::btnKaydetClick() {
@@ -326,7 +334,7 @@ void TFrm_Grafikler::btnKaydetClick() {
 }
 
 bool TFrm_Grafikler::printTo(QPrinter &printer) const {
-    QChartView *view = views_[tabs_->currentIndex()];
+    QChartView *view = this->view(Chart(tabs_->currentIndex()));
     printer.setPageOrientation(QPageLayout::Landscape);
     QPainter painter;
     if (!painter.begin(&printer))

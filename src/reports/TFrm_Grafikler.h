@@ -12,19 +12,28 @@ class QTabWidget;
 
 namespace lactora {
 
+class QualityChart;
+
+namespace charts {
+// A fresh chart for the view, titled, without animation, its legend below; the old one is
+// deleted with its series.
+QChart *freshChart(QChartView *view, const QString &title);
+} // namespace charts
+
 struct AppContext;
 namespace ui {
 class DateEdit;
 }
 
 // "Grafikler": milk bought per day of a month by village, the last twelve months'
-// quantities and amounts, the ten largest producers of the period and the average
-// purchase price per month, for a period, a location and a product. Each chart can be
-// saved as a PNG picture and printed.
+// quantities and amounts, the ten largest producers of the period, the average
+// purchase price per month, for a period, a location and a product, and a producer's fat
+// and protein over the last twelve months. Each chart can be saved as a PNG picture and
+// printed.
 class TFrm_Grafikler : public QDialog {
     Q_OBJECT
 public:
-    enum Chart { Daily = 0, Months = 1, Producers = 2, Prices = 3 };
+    enum Chart { Daily = 0, Months = 1, Producers = 2, Prices = 3, Quality = 4 };
 
     TFrm_Grafikler(AppContext &context, const QDate &from, const QDate &to, QWidget *parent = nullptr);
 
@@ -43,7 +52,8 @@ public:
     QComboBox *locationBox() const { return cbMevki; }
     QComboBox *productBox() const { return cbUrun; }
     QTabWidget *tabs() const { return tabs_; }
-    QChartView *view(Chart chart) const { return views_[chart]; }
+    QChartView *view(Chart chart) const;
+    QualityChart *qualityChart() const { return quality_; }
 
     // What the charts show now.
     const charts::DailyByVillage &daily() const { return daily_; }
@@ -66,6 +76,7 @@ private:
     QComboBox *cbUrun;
     QTabWidget *tabs_;
     QChartView *views_[4];
+    QualityChart *quality_;
     charts::DailyByVillage daily_;
     QVector<charts::MonthFigures> months_;
     QVector<charts::Producer> producers_;

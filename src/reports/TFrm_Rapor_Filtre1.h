@@ -21,8 +21,6 @@ protected:
 
 private:
     summary::MonthlyKind kind_;
-    Dataset *months_;
-    Dataset *years_;
 };
 
 } // namespace lactora

@@ -312,9 +312,10 @@ private slots:
                                         "Kalite Fiyat Kuralları", "Excel'den Hesap Aktar", "-",
                                         "Kullanıcı Tanımları", "Şirketim", "-", "Değişiklik Geçmişi"}));
         const QList<QAction *> yazdir = main->menu("Pm_Yazdir")->actions();
-        QCOMPARE(yazdir.size(), 17);
-        QCOMPARE(yazdir[14]->text(), QString("Çıktı Tasarla : Genel Durum Raporu"));
-        QVERIFY(yazdir[15]->isSeparator());
+        QCOMPARE(yazdir.size(), 19);
+        QCOMPARE(yazdir[14]->text(), QString("Aylık Kalite Raporu"));
+        QCOMPARE(yazdir[16]->text(), QString("Çıktı Tasarla : Genel Durum Raporu"));
+        QVERIFY(yazdir[17]->isSeparator());
         QCOMPARE(yazdir.last()->text(), QString("e-Müstahsil Makbuzları"));
     }
 

@@ -136,6 +136,7 @@ private slots:
                                                "Aylık Alış Toplam : Hesaba Göre",
                                                "Aylık Alış Toplam : Ürünlere Göre",
                                                "Aylık Satış Toplam : Ürünlere Göre",
+                                               "Aylık Kalite Raporu",
                                                "Çıktı Tasarla : Genel Durum Raporu",
                                                "e-Müstahsil Makbuzları"};
     }
@@ -187,6 +188,7 @@ private slots:
         for (const char *monthly : {"Aylık Alış Toplam : Hesaba Göre", "Aylık Alış Toplam : Ürünlere Göre",
                                     "Aylık Satış Toplam : Ürünlere Göre"})
             row(monthly, "Yazdır", "", monthly, "TFrm_Rapor_Filtre1", "Sorgulama");
+        row("Aylık Kalite Raporu", "Yazdır", "", "Aylık Kalite Raporu", "TFrm_Kalite_Raporu", "Sorgulama");
         row("e-Müstahsil Makbuzları", "Yazdır", "", "e-Müstahsil Makbuzları", "TFrm_Mustahsil_Makbuzlari",
             "e-Müstahsil Makbuzları");
     }

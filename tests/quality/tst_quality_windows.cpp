@@ -3,26 +3,22 @@
 // purchase typed with fat and protein by keyboard, and the month's difference previewed,
 // posted and taken back in "Kalite Farkı". Judged by what the windows show.
 #include "AppContext.h"
-#include "Clock.h"
 #include "DataGrid.h"
 #include "Dataset.h"
 #include "DateEdit.h"
 #include "PropertyGrid.h"
-#include "TFRMANAFORM.h"
+#include "QualityMainWindow.h"
 #include "TFrm_Alis.h"
 #include "TFrm_DataModule.h"
 #include "TFrm_Kalite_Farki.h"
 #include "TFrm_Kalite_Kurallari.h"
 #include "TFrm_Tanimlar.h"
 #include "TFrm_Toplu_Alis.h"
-#include "TestInstallation.h"
-#include "WindowTest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -75,12 +71,7 @@ class TestQualityWindows : public QObject {
 
     QVariant scalar(const QString &sql) { return inst->companyScalar(sql); }
     void choose(const char *menu, const QString &item) {
-        for (QAction *a : main->menu(menu)->actions())
-            if (a->text() == item) {
-                a->trigger();
-                return;
-            }
-        QFAIL(qPrintable("no menu item " + item));
+        QVERIFY2(test::chooseMenuItem(*main, menu, item), qPrintable("no menu item " + item));
     }
 
 private slots:
@@ -96,17 +87,10 @@ private slots:
         // The laboratory's January: Ali in the best class, Veli without a result.
         inst->company("insert into KALITE_LAB (ID, CARI_KART_ID, YIL, AY, BAKTERI, SOMATIK, ANTIBIYOTIK) "
                       "values (1, 1, 2026, 1, 50000, 200000, false)");
-        inst->openAll();
-        main = std::make_unique<TFRMANAFORM>(inst->context());
-        main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        main = test::showMainWindow(*inst);
+        QVERIFY(main);
     }
-    void cleanupTestCase() {
-        ui::MessageBox::clearTestHandler();
-        main.reset();
-        inst.reset();
-        clock::setNow({});
-    }
+    void cleanupTestCase() { test::tearDown(main, inst); }
 
     void trackingOffLeavesTheEntryAsItWas() {
         bool seen = false;
