@@ -10,10 +10,16 @@
 CREATE EXCEPTION KALITE_REDDI 'Süt kalitesi kuralı';
 
 -- The company's quality settings: one row, ID 1. TAKIP switches the entry of readings on.
+-- The analyser's lines: the character between fields, the decimal mark, and the fields in
+-- their order ("KOD;YAG;PROTEIN;YKM;YOGUNLUK;SU", "-" for one left out); empty for the usual.
 CREATE TABLE KALITE_AYAR (
-  ID    INTEGER NOT NULL,
-  TAKIP D_FLAG,
-  CONSTRAINT PK_KALITE_AYAR PRIMARY KEY (ID)
+  ID               INTEGER NOT NULL,
+  TAKIP            D_FLAG,
+  ANALIZOR_AYIRAC  VARCHAR(1) CHARACTER SET UTF8,
+  ANALIZOR_ONDALIK VARCHAR(1) CHARACTER SET UTF8,
+  ANALIZOR_ALANLAR VARCHAR(200) CHARACTER SET UTF8,
+  CONSTRAINT PK_KALITE_AYAR PRIMARY KEY (ID),
+  CONSTRAINT CK_KALITE_AYAR_ONDALIK CHECK (ANALIZOR_ONDALIK IN (',', '.'))
 );
 
 -- One reading per delivery (a purchase). Percentages by mass; density in g/ml.

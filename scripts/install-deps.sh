@@ -8,7 +8,7 @@ PKGS=(
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
   libsodium-dev libxlsxwriter-dev qt6-charts-dev libqt6opengl6-dev unzip clang libclang-rt-14-dev fonts-dejavu-core qt6-image-formats-plugins
   desktop-file-utils appstream groff-base
-  libzint-dev faketime zlib1g-dev libfreexl-dev libxml2-utils
+  libzint-dev faketime zlib1g-dev libfreexl-dev libxml2-utils qt6-serialport-dev socat
   xvfb xdotool at-spi2-core python3-pyatspi dbus-daemon openbox
 )
 if [ "${WITH_SERVER:-0}" = 1 ]; then PKGS+=(firebird3.0-server); fi

@@ -6,7 +6,9 @@
 #include "TFrm_DataModule.h"
 #include "TFrm_Kalite_Farki.h"
 #include "TFrm_Kalite_Kurallari.h"
+#include "TFrm_Kalite_Lab.h"
 #include "TFrm_Kalite_Raporu.h"
+#include "TFrm_Olcum_Aktar.h"
 #include "TreeList.h"
 
 namespace lactora::launch {
@@ -33,6 +35,18 @@ bool quality(TFRMANAFORM &main, const QString &key) {
     if (key == QStringLiteral("Aylık Kalite Raporu")) {
         TFrm_Kalite_Raporu window(context, locationInView(main), &main);
         window.exec();
+        return true;
+    }
+    if (key == QStringLiteral("Laboratuvar Sonuçları")) {
+        TFrm_Kalite_Lab window(context, locationInView(main), &main);
+        window.exec();
+        return true;
+    }
+    if (key == QStringLiteral("Analizörden Ölçüm Aktar")) {
+        TFrm_Olcum_Aktar window(context, locationInView(main), &main);
+        // The readings show in the lists at once.
+        if (window.exec() == QDialog::Accepted)
+            main.btnSorgulaClick();
         return true;
     }
     if (key != QStringLiteral("Kalite Farkı"))

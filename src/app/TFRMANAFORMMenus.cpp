@@ -98,7 +98,8 @@ void TFRMANAFORM::buildMenus() {
     }
     addItems(BtnAlisEkle, QStringLiteral("Pm_Alis"),
              {QStringLiteral("Tekli Alış"), QStringLiteral("Toplu Alış"), QString(),
-              QStringLiteral("Tahsilat"), QString(), QStringLiteral("Kalite Farkı")});
+              QStringLiteral("Tahsilat"), QString(), QStringLiteral("Laboratuvar Sonuçları"),
+              QStringLiteral("Analizörden Ölçüm Aktar"), QStringLiteral("Kalite Farkı")});
     addItems(BtnSatisEkle, QStringLiteral("Pm_Satis"),
              {QStringLiteral("Satış"), QString(), QStringLiteral("Ödeme"), QStringLiteral("Toplu Ödeme")});
     addItems(BtnYazdir, QStringLiteral("Pm_Yazdir"),

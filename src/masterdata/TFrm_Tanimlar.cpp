@@ -1,5 +1,7 @@
 #include "TFrm_Tanimlar.h"
 
+#include "AnalyserFormatBox.h"
+#include "AnalyserSettings.h"
 #include "AppContext.h"
 #include "Conventions.h"
 #include "Dataset.h"
@@ -143,7 +145,9 @@ TFrm_Tanimlar::TFrm_Tanimlar(AppContext &context, QWidget *parent) : ModalWindow
     right->addWidget(qualityHeading, 6, 0, 1, 2);
     right->addWidget(rule(this), 7, 0, 1, 2);
     right->addWidget(chkKalite, 8, 0, 1, 2);
-    right->setRowStretch(9, 1);
+    analyser_ = new AnalyserFormatBox(this);
+    right->addWidget(analyser_, 9, 0, 1, 2);
+    right->setRowStretch(10, 1);
 
     auto *tamam = new QPushButton(QStringLiteral("Tamam"), this);
     tamam->setObjectName(QStringLiteral("btnTamam"));
@@ -169,7 +173,7 @@ TFrm_Tanimlar::TFrm_Tanimlar(AppContext &context, QWidget *parent) : ModalWindow
     layout->addWidget(rule(this));
     layout->addLayout(buttons);
 
-    order << cbMiktar << cbPara << lkAlis << lkSatis << chkKalite;
+    order << cbMiktar << cbPara << lkAlis << lkSatis << chkKalite << analyser_->tabOrder();
     for (const settings::ReceiptKind &kind : settings::receiptKinds())
         order << receipts_->paperBox(kind.name) << receipts_->printerBox(kind.name)
               << receipts_->directBox(kind.name);
@@ -201,6 +205,9 @@ void TFrm_Tanimlar::load() {
     lkAlis->setKey(t->value(QStringLiteral("ALIS_STOK_KART_ID")));
     lkSatis->setKey(t->value(QStringLiteral("SATIS_STOK_KART_ID")));
     chkKalite->setChecked(quality::isTracking(context_.dm->Database, context_.dm->Transaction1));
+    storedFormat_ = quality::analyserFormat(context_.dm->Database, context_.dm->Transaction1);
+    analyser_->setFormat(storedFormat_);
+    analyser_->setPortSettings(quality::readAnalyserPortSettings(context_.programDir));
     loading_ = false;
 }
 
@@ -249,7 +256,18 @@ void TFrm_Tanimlar::btnTamamClick() {
         MessageBox::warning(this, problem);
         return;
     }
+    if (const QStringList wrong = analyser_->problems(); !wrong.isEmpty()) {
+        MessageBox::warning(this, wrong.join(u'\n'));
+        analyser_->separatorChoice()->setFocus();
+        return;
+    }
     TFrm_DataModule &dm = *context_.dm;
+    if (analyser_->format() != storedFormat_)
+        quality::setAnalyserFormat(dm.Database, dm.Transaction1, analyser_->format());
+    if (analyser_->portSettings() != quality::readAnalyserPortSettings(context_.programDir) &&
+        !quality::writeAnalyserPortSettings(context_.programDir, analyser_->portSettings()))
+        MessageBox::warning(this, QStringLiteral("Analizör bağlantı ayarları kaydedilemedi: %1")
+                                      .arg(quality::analyserPortSettingsPath(context_.programDir)));
     if (!receipts_->save())
         MessageBox::warning(this, QStringLiteral("Fiş yazdırma ayarları kaydedilemedi: %1")
                                       .arg(settings::receiptSettingsPath(context_.programDir)));

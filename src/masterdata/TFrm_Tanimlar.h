@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AnalyserLine.h"
 #include "ModalWindow.h"
 #include <QHash>
 #include <QSet>
@@ -13,6 +14,7 @@ namespace lactora {
 
 struct AppContext;
 class ReceiptPrintingBox;
+class AnalyserFormatBox;
 
 namespace ui {
 class LookupComboBox;
@@ -33,6 +35,8 @@ public:
     ReceiptPrintingBox *receiptPrinting() const { return receipts_; }
     // Fat and protein typed beside the quantity of every purchase.
     QCheckBox *qualityTracking() const { return chkKalite; }
+    // The layout of the analyser's lines.
+    AnalyserFormatBox *analyserFormat() const { return analyser_; }
 
     // "Tamam" and "İptal".
     void btnTamamClick();
@@ -58,6 +62,8 @@ private:
     ui::LookupComboBox *lkSatis;
     QCheckBox *chkKalite;
     ReceiptPrintingBox *receipts_;
+    AnalyserFormatBox *analyser_;
+    quality::AnalyserFormat storedFormat_;
 };
 
 } // namespace lactora

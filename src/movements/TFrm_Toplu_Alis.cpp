@@ -1,5 +1,8 @@
 #include "TFrm_Toplu_Alis.h"
 
+#include "AnalyserPort.h"
+#include "AnalyserPortSettings.h"
+#include "AnalyserSettings.h"
 #include "AppContext.h"
 #include "Clock.h"
 #include "Conventions.h"
@@ -8,6 +11,8 @@
 #include "DatasetModel.h"
 #include "Decimal.h"
 #include "EditorSpec.h"
+#include "Error.h"
+#include "MessageBox.h"
 #include "NumberFormat.h"
 #include "ReadingEditor.h"
 #include "TFrm_DataModule.h"
@@ -17,6 +22,7 @@
 
 #include <QColor>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace lactora {
@@ -107,6 +113,7 @@ TFrm_Toplu_Alis::TFrm_Toplu_Alis(AppContext &context, QWidget *parent)
         // Each producer's quantity and readings are typed in a row; Down goes to the next one's
         // quantity.
         g->setRowEntryColumn(QStringLiteral("MIKTAR"));
+        connectAnalyser();
     }
     g->addColumn(QStringLiteral("BIRIM"), QStringLiteral("Birim"), 50, GridBand::Middle);
     g->addColumn(QStringLiteral("BIRIM_FIYAT"), QStringLiteral("Fiyat"), 80, GridBand::Middle,
@@ -260,6 +267,61 @@ void TFrm_Toplu_Alis::cellCommitted(const QString &field) {
     // The reading goes into the batch's transaction beside its purchase: "&Son" keeps both.
     if (quality::isReadingField(field))
         quality::saveTypedReading(context().dm->Database, b);
+}
+
+void TFrm_Toplu_Alis::connectAnalyser() {
+    const quality::AnalyserPortSettings where = quality::readAnalyserPortSettings(context().programDir);
+    if (where.port.isEmpty())
+        return;
+    TFrm_DataModule &dm = *context().dm;
+    analyser_ = new quality::AnalyserPort(quality::analyserFormat(dm.Database, dm.Transaction1), this);
+    analyserState_ = new QLabel(this);
+    analyserState_->setObjectName(QStringLiteral("lblAnalizor"));
+    bottomLeft()->addWidget(analyserState_, 1);
+    connect(analyser_, &quality::AnalyserPort::readingReceived, this,
+            [this](const quality::AnalyserReading &r) {
+                ui::MessageBox::guard([&] { takeAnalyserReading(r); });
+            });
+    connect(analyser_, &quality::AnalyserPort::lineRefused, this,
+            [this](const QString &, const QString &why) {
+                analyserState_->setText(QStringLiteral("Analizör satırı okunamadı: %1").arg(why));
+            });
+    // Entry goes on by hand when the analyser is not there: said beside the buttons, not in a box.
+    try {
+        analyser_->open(where.port, where.baud);
+        analyserState_->setText(QStringLiteral("Analizör bağlı (%1).").arg(where.port));
+    } catch (const Error &e) {
+        analyserState_->setText(e.message());
+    }
+}
+
+void TFrm_Toplu_Alis::takeAnalyserReading(const quality::AnalyserReading &reading) {
+    ui::DataGrid *g = batchGrid();
+    const int row = g->currentVisibleRow();
+    if (!onBatchPage() || row < 0) {
+        analyserState_->setText(
+            QStringLiteral("Analizörden ölçüm geldi; yazılacağı üreticinin satırını seçiniz."));
+        return;
+    }
+    QStringList written;
+    for (const auto &[field, measure, value] :
+         {std::tuple{quality::fatField(), quality::Measure::Fat, reading.reading.fat},
+          std::tuple{quality::proteinField(), quality::Measure::Protein, reading.reading.protein}}) {
+        if (!value || !g->focusCell(row, field))
+            continue;
+        auto *edit = qobject_cast<QLineEdit *>(g->cellEditor());
+        if (!edit)
+            continue;
+        const QString text = twoDecimals_->formatEdit(QVariant::fromValue(*value)).trimmed();
+        edit->setText(text);
+        if (!g->commitEditor())
+            return;
+        written << QStringLiteral("%1 %2").arg(quality::caption(measure), text);
+    }
+    // Back to where the next delivery is typed.
+    g->focusCell(row, typingField());
+    analyserState_->setText(QStringLiteral("Analizör: %1 satırına %2 yazıldı.")
+                                .arg(g->cellText(row, kAccount), written.join(QStringLiteral(", "))));
 }
 
 void TFrm_Toplu_Alis::runReceipt(bool design) {

@@ -4,11 +4,17 @@
 #include "EntryReadings.h"
 
 #include <QHash>
+#include <QLabel>
 #include <QSet>
 
 namespace lactora {
 
 class NumberFormat;
+
+namespace quality {
+class AnalyserPort;
+struct AnalyserReading;
+} // namespace quality
 
 // "Toplu Alış": one purchase of the chosen product for every account of a location, the
 // quantities typed into a grid, the whole batch committed at once.
@@ -21,6 +27,8 @@ public:
     ui::DataGrid *productList() const { return products_; }
     QPushButton *printButton() const { return btnYazdir_; }
     QPushButton *designButton() const { return btnTasarla_; }
+    // What the analyser on this computer's serial port last did; none without one.
+    QLabel *analyserState() const { return analyserState_; }
 
     // The receipt of the batch as the grid shows it, committed or not.
     void btnYazdirClick();
@@ -44,6 +52,10 @@ private:
     // The same for the fat or protein typed on a row.
     bool unusualReading(int row, const QString &field) const;
     void runReceipt(bool design);
+    // The analyser's port, when quality is tracked and this computer has one set.
+    void connectAnalyser();
+    // A reading from the analyser goes to the fat and protein of the row in focus, as if typed.
+    void takeAnalyserReading(const quality::AnalyserReading &reading);
 
     ui::DataGrid *products_;
     QPushButton *btnYazdir_;
@@ -63,6 +75,8 @@ private:
     // Fat and protein are typed beside the quantity: the company tracks milk quality.
     bool tracking_ = false;
     QHash<int, quality::UsualReading> usualReadings_;
+    quality::AnalyserPort *analyser_ = nullptr;
+    QLabel *analyserState_ = nullptr;
 };
 
 } // namespace lactora

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Fb.h"
+#include "LocationTree.h"
 #include "Readings.h"
 #include "RollbackGuard.h"
 #include "Rules.h"
@@ -28,12 +29,9 @@ int locationKey(const QVariant &location) {
 // posted for them. The location tree leads, so that each producer's purchases are found
 // through the account's index.
 QVector<PreviewRow> readRows(fb::Connection &db, fb::Transaction &tr, int location, const Month &month) {
-    const QString root =
-        location == kEveryLocation ? QStringLiteral("PR_PARENT = -1") : QStringLiteral("PR_ID = :L");
-    auto st = db.statement(
-        QStringLiteral("with recursive m as (select PR_ID from MEVKI where %1 "
-                       "union all select k.PR_ID from MEVKI k join m on k.PR_PARENT = m.PR_ID) "
-                       "select c.ID, c.UNVANI, sum(a.MIKTAR), sum(a.GENEL_TOPLAM), "
+    auto st = locationTreeStatement(
+        db, tr, location == kEveryLocation ? QVariant() : QVariant(location),
+        QStringLiteral("select c.ID, c.UNVANI, sum(a.MIKTAR), sum(a.GENEL_TOPLAM), "
                        "sum(case when o.YAG is not null then a.MIKTAR end), sum(a.MIKTAR * o.YAG), "
                        "sum(case when o.PROTEIN is not null then a.MIKTAR end), sum(a.MIKTAR * o.PROTEIN), "
                        "l.ID, l.BAKTERI, l.SOMATIK, l.ANTIBIYOTIK, f.ID "
@@ -43,11 +41,7 @@ QVector<PreviewRow> readRows(fb::Connection &db, fb::Transaction &tr, int locati
                        "left join KALITE_LAB l on l.CARI_KART_ID = c.ID and l.YIL = :Y and l.AY = :A "
                        "left join KALITE_FARK f on f.CARI_KART_ID = c.ID and f.YIL = :Y and f.AY = :A "
                        "group by c.ID, c.UNVANI, l.ID, l.BAKTERI, l.SOMATIK, l.ANTIBIYOTIK, f.ID "
-                       "order by c.UNVANI, c.ID")
-            .arg(root),
-        tr);
-    if (location != kEveryLocation)
-        st->setParam(QStringLiteral("L"), location);
+                       "order by c.UNVANI, c.ID"));
     st->setParam(QStringLiteral("T1"), month.first());
     st->setParam(QStringLiteral("T2"), month.last());
     st->setParam(QStringLiteral("Y"), month.year);

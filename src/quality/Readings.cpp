@@ -59,6 +59,10 @@ QString caption(Measure m) {
     return limitsOf(m).caption;
 }
 
+int decimals(Measure m) {
+    return limitsOf(m).decimals;
+}
+
 QString parseTyped(Measure m, const QString &text, std::optional<Decimal> &value) {
     const Limits &l = limitsOf(m);
     if (text.trimmed().isEmpty()) {

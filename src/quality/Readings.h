@@ -31,6 +31,8 @@ struct Reading {
 
 // The caption of a measure as the user sees it ("Yağ %").
 QString caption(Measure m);
+// The decimals a measure is stored with.
+int decimals(Measure m);
 
 // A value as the user typed it, the Turkish way ("3,75"); empty text is no value. Puts the
 // value into `value` and returns an empty string, or returns the Turkish sentence that says

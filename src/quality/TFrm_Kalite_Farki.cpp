@@ -8,9 +8,9 @@
 #include "DatasetModel.h"
 #include "EditorSpec.h"
 #include "Fb.h"
-#include "FilterRows.h"
 #include "MessageBox.h"
 #include "MonthEnd.h"
+#include "MonthLocationChoice.h"
 #include "NumberFormat.h"
 #include "ProgressTask.h"
 #include "TFrm_DataModule.h"
@@ -19,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace lactora {
@@ -69,41 +68,12 @@ TFrm_Kalite_Farki::TFrm_Kalite_Farki(AppContext &context, const QString &userNam
     setWindowTitle(QStringLiteral("Kalite Farkı"));
     TFrm_DataModule &dm = *context_.dm;
 
-    month_ = new QComboBox(this);
-    month_->setObjectName(QStringLiteral("cbAy"));
-    for (int m = 1; m <= 12; ++m)
-        month_->addItem(quality::monthName(m), m);
-    year_ = new QSpinBox(this);
-    year_->setObjectName(QStringLiteral("edYil"));
-    year_->setRange(2000, 2999);
-    year_->setGroupSeparatorShown(false);
     // The month that ended last is the one usually posted.
-    const Month last = Month::of(clock::today().addMonths(-1));
-    month_->setCurrentIndex(last.month - 1);
-    year_->setValue(last.year);
-    location_ = new QComboBox(this);
-    location_->setObjectName(QStringLiteral("cbMevki"));
-    ui::makeSearchable(location_);
-    location_->addItem(QStringLiteral("Tüm Mevkiler"));
-    auto st = dm.Database.statement(QStringLiteral("select PR_ID, PR_NAME from MEVKI order by PR_NAME"),
-                                    dm.Transaction);
-    st->open(dm.Transaction);
-    while (st->fetch())
-        location_->addItem(st->value(1).toString(), st->value(0));
-    if (const int i = location_->findData(location); location.isValid() && i > 0)
-        location_->setCurrentIndex(i);
+    choice_ = quality::makeMonthLocationChoice(this, dm, Month::of(clock::today().addMonths(-1)), location);
     auto *onizle = new QPushButton(QStringLiteral("Ö&nizle"), this);
     onizle->setObjectName(QStringLiteral("btnOnizle"));
 
-    auto *filters = new QHBoxLayout;
-    for (const auto &[text, widget] : {std::pair<QString, QWidget *>{QStringLiteral("&Ay"), month_},
-                                       std::pair<QString, QWidget *>{QStringLiteral("&Yıl"), year_},
-                                       std::pair<QString, QWidget *>{QStringLiteral("&Mevki"), location_}}) {
-        auto *label = new QLabel(text, this);
-        label->setBuddy(widget);
-        filters->addWidget(label);
-        filters->addWidget(widget, widget == location_ ? 1 : 0);
-    }
+    QHBoxLayout *filters = choice_.layout;
     filters->addWidget(onizle);
 
     auto *twoDecimals = new NumberFormat(2, 6, this);
@@ -174,20 +144,18 @@ TFrm_Kalite_Farki::TFrm_Kalite_Farki(AppContext &context, const QString &userNam
     const auto stale = [this] {
         clearPreview(QStringLiteral("Seçilen ayın rakamları için \"Önizle\"ye basınız."));
     };
-    connect(month_, &QComboBox::currentIndexChanged, this, stale);
-    connect(year_, &QSpinBox::valueChanged, this, stale);
-    connect(location_, &QComboBox::currentIndexChanged, this, stale);
+    choice_.onChanged(this, stale);
 
     MessageBox::guard([this] { showPreview(); });
-    month_->setFocus();
+    choice_.month->setFocus();
 }
 
 Month TFrm_Kalite_Farki::chosenMonth() const {
-    return Month{year_->value(), month_->currentData().toInt()};
+    return choice_.chosenMonth();
 }
 
 QVariant TFrm_Kalite_Farki::chosenLocation() const {
-    return location_->currentData();
+    return choice_.chosenLocation();
 }
 
 void TFrm_Kalite_Farki::clearPreview(const QString &why) {
@@ -261,7 +229,7 @@ void TFrm_Kalite_Farki::post() {
             this, QStringLiteral("Onay"),
             QStringLiteral("%1 kalite farkı (%2) %3 üretici için kaydedilecek: %4 hareket, toplam "
                            "%5. Devam edilsin mi?")
-                .arg(month.title(), location_->currentText())
+                .arg(month.title(), choice_.location->currentText())
                 .arg(p.rows.size())
                 .arg(movements)
                 .arg(money(p.total)),
@@ -319,7 +287,7 @@ void TFrm_Kalite_Farki::takeBack() {
     }
     if (MessageBox::ask(this, QStringLiteral("Onay"),
                         QStringLiteral("%1 kalite farkı (%2) geri alınsın mı? Yazılan %3 hareket silinecek.")
-                            .arg(month.title(), location_->currentText())
+                            .arg(month.title(), choice_.location->currentText())
                             .arg(posted->movements),
                         QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
                         QMessageBox::No) != QMessageBox::Yes)

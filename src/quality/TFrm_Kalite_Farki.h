@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ModalWindow.h"
+#include "MonthLocationChoice.h"
 
 #include <QVariant>
 
@@ -19,10 +20,6 @@ namespace ui {
 class DataGrid;
 } // namespace ui
 
-namespace quality {
-struct Month;
-}
-
 // "Kalite Farkı": the month's quality difference of a location's producers. The preview lists
 // every producer with his quantity, weighted fat and protein, hygiene class and difference
 // per litre and in all; "Kaydet" writes each difference as one collection or payment after a
@@ -34,9 +31,9 @@ public:
                       QWidget *parent = nullptr);
 
     ui::DataGrid *grid() const { return grid_; }
-    QComboBox *monthChoice() const { return month_; }
-    QSpinBox *yearEdit() const { return year_; }
-    QComboBox *locationChoice() const { return location_; }
+    QComboBox *monthChoice() const { return choice_.month; }
+    QSpinBox *yearEdit() const { return choice_.year; }
+    QComboBox *locationChoice() const { return choice_.location; }
     QLabel *averagesLabel() const { return averages_; }
     QLabel *stateLabel() const { return state_; }
     // Whether anything was posted or taken back, so that the lists behind are read again.
@@ -57,9 +54,7 @@ private:
 
     AppContext &context_;
     QString userName_;
-    QComboBox *month_;
-    QSpinBox *year_;
-    QComboBox *location_;
+    quality::MonthLocationChoice choice_;
     Dataset *rows_;
     DatasetModel *model_;
     ui::DataGrid *grid_;

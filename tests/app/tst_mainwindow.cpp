@@ -311,6 +311,11 @@ private slots:
         QCOMPARE(tanimlar, (QStringList{"Mevki Tanımla", "Ürün Tanımla", "Özel Fiyat",
                                         "Kalite Fiyat Kuralları", "Excel'den Hesap Aktar", "-",
                                         "Kullanıcı Tanımları", "Şirketim", "-", "Değişiklik Geçmişi"}));
+        QStringList alis;
+        for (QAction *a : main->menu("Pm_Alis")->actions())
+            alis << (a->isSeparator() ? QString("-") : a->text());
+        QCOMPARE(alis, (QStringList{"Tekli Alış", "Toplu Alış", "-", "Tahsilat", "-", "Laboratuvar Sonuçları",
+                                    "Analizörden Ölçüm Aktar", "Kalite Farkı"}));
         const QList<QAction *> yazdir = main->menu("Pm_Yazdir")->actions();
         QCOMPARE(yazdir.size(), 19);
         QCOMPARE(yazdir[14]->text(), QString("Aylık Kalite Raporu"));

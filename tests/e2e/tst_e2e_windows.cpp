@@ -122,8 +122,12 @@ private slots:
             << QStringList{
                    "Mevki Tanımla",         "Ürün Tanımla",        "Özel Fiyat", "Kalite Fiyat Kuralları",
                    "Excel'den Hesap Aktar", "Kullanıcı Tanımları", "Şirketim",   "Değişiklik Geçmişi"};
-        QTest::newRow("Ekle alış") << "Ekle" << kAlisPanel
-                                   << QStringList{"Tekli Alış", "Toplu Alış", "Tahsilat", "Kalite Farkı"};
+        QTest::newRow("Ekle alış") << "Ekle" << kAlisPanel << QStringList{"Tekli Alış",
+                                                                          "Toplu Alış",
+                                                                          "Tahsilat",
+                                                                          "Laboratuvar Sonuçları",
+                                                                          "Analizörden Ölçüm Aktar",
+                                                                          "Kalite Farkı"};
         QTest::newRow("Ekle satış") << "Ekle" << kSatisPanel << QStringList{"Satış", "Ödeme", "Toplu Ödeme"};
         QTest::newRow("Yazdır") << "Yazdır"
                                 << ""
@@ -171,6 +175,10 @@ private slots:
         row("Satış", "Ekle", kSatisPanel, "Satış", "TFrm_Satis", "Kayıt Bilgileri");
         row("Ödeme", "Ekle", kSatisPanel, "Ödeme", "TFrm_Odeme", "Kayıt Bilgileri");
         row("Toplu Alış", "Ekle", kAlisPanel, "Toplu Alış", "TFrm_Toplu_Alis", "Toplu Alış İşlemleri");
+        row("Laboratuvar Sonuçları", "Ekle", kAlisPanel, "Laboratuvar Sonuçları", "TFrm_Kalite_Lab",
+            "Laboratuvar Sonuçları");
+        row("Analizörden Ölçüm Aktar", "Ekle", kAlisPanel, "Analizörden Ölçüm Aktar", "TFrm_Olcum_Aktar",
+            "Analizörden Ölçüm Aktar");
         row("Toplu Ödeme", "Ekle", kSatisPanel, "Toplu Ödeme", "TFrm_Toplu_Odeme", "Toplu Ödeme İşlemleri");
         row("Ayarlar", "Ayarlar", "", "", "TFrm_Tanimlar", "Tanımlar");
         row("Hakkında", "Hakkında", "", "", "TFRMHAKKINDA", "Hakkında");

@@ -2,6 +2,7 @@
 // differences of a table of cases against figures this test computes in whole units; the
 // rule in force as it changes within a year; the refusals; posting a month and taking it back
 // as "Toplamlar" shows the balances; what a posted month protects; older databases.
+#include "AnalyserSettings.h"
 #include "ChangeHistory.h"
 #include "Clock.h"
 #include "Decimal.h"
@@ -714,6 +715,48 @@ private slots:
             quality::ensureInstalled(c);
             c.drop();
         }
+    }
+
+    // A database of the first quality version (no analyser settings) gets them when opened,
+    // and the history records their changes.
+    void firstVersionGetsTheAnalyserLayout() {
+        test::TestDatabases dbs;
+        const QString name = settings::companyDatabaseName(dbs.settings().directory, "KALITE1");
+        QFile file(QString(LACTORA_SOURCE_DIR) + "/db/quality.sql");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QString first = QString::fromUtf8(file.readAll());
+        const qsizetype from = first.indexOf("  ANALIZOR_AYIRAC"),
+                        to = first.indexOf("  CONSTRAINT PK_KALITE_AYAR");
+        QVERIFY(from > 0 && to > from);
+        first.remove(from, to - from);
+        first.replace(
+            "PRIMARY KEY (ID),\n  CONSTRAINT CK_KALITE_AYAR_ONDALIK CHECK (ANALIZOR_ONDALIK IN (',', '.'))",
+            "PRIMARY KEY (ID)");
+        {
+            fb::Connection c;
+            c.create(name, dbs.settings().user, dbs.settings().password);
+            runSqlStatements(c, splitSqlScript(schema::companyScript()));
+            runSqlStatements(c, splitSqlScript(first));
+            runSqlStatements(c, {"COMMENT ON TABLE KALITE_OLCUM IS 'kalite 1'"});
+            history::ensureInstalled(c);
+            c.close();
+        }
+        fb::Connection c;
+        c.open(name, dbs.settings().user, dbs.settings().password);
+        quality::ensureInstalled(c);
+        fb::Transaction t(c);
+        AnalyserFormat f;
+        f.separator = u'\t';
+        f.decimalMark = u'.';
+        f.fields = {AnalyserField::Fat, AnalyserField::Producer};
+        setAnalyserFormat(c, t, f);
+        QCOMPARE(analyserFormat(c, t), f);
+        test::Sql s(c, t);
+        QVERIFY(s.scalar("select CHANGES from CHANGE_LOG where TABLE_NAME = 'KALITE_AYAR'")
+                    .toString()
+                    .contains("YAG;KOD"));
+        t.commit();
+        c.drop();
     }
 };
 

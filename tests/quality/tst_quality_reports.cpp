@@ -7,7 +7,7 @@
 #include "MonthEnd.h"
 #include "PropertyGrid.h"
 #include "QualityChart.h"
-#include "QualityMainWindow.h"
+#include "QualityWindowTest.h"
 #include "TFrm_DataModule.h"
 #include "TFrm_DataModule_Rapor.h"
 #include "TFrm_Grafikler.h"

@@ -3,11 +3,13 @@
 // purchase typed with fat and protein by keyboard, and the month's difference previewed,
 // posted and taken back in "Kalite Farkı". Judged by what the windows show.
 #include "AppContext.h"
+#include "Clock.h"
 #include "DataGrid.h"
 #include "Dataset.h"
 #include "DateEdit.h"
 #include "PropertyGrid.h"
-#include "QualityMainWindow.h"
+#include "QualityWindowTest.h"
+#include "TFRMANAFORM.h"
 #include "TFrm_Alis.h"
 #include "TFrm_DataModule.h"
 #include "TFrm_Kalite_Farki.h"
@@ -19,39 +21,18 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 
 using namespace lactora;
+using test::press;
+using test::typeInto;
 
 namespace {
 
-QWidget *focused() {
-    return QApplication::focusWidget();
-}
 void keys(const QString &text) {
-    test::typeText(focused(), text);
-}
-void press(Qt::Key key) {
-    QTest::keyClick(focused(), key);
-}
-// Replaces the focused editor's text and commits it with Enter.
-void typeInto(const QString &text) {
-    QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
-    keys(text);
-    press(Qt::Key_Return);
-}
-bool pick(ui::DataGrid *grid, const QString &field, const QString &text) {
-    for (int r = 0; r < grid->visibleRowCount(); ++r)
-        if (grid->cellText(r, field) == text)
-            return grid->focusCell(r, field);
-    return false;
-}
-QStringList column(ui::DataGrid *grid, const QString &field) {
-    QStringList texts;
-    for (int r = 0; r < grid->visibleRowCount(); ++r)
-        texts << grid->cellText(r, field).trimmed();
-    return texts;
+    test::typeText(test::focused(), text);
 }
 // Per litre for a weighted reading against its base: tenths of a point times the rate.
 double perTenth(double reading, double base, double above, double below) {
@@ -66,31 +47,29 @@ QString money(double v) {
 
 class TestQualityWindows : public QObject {
     Q_OBJECT
-    std::unique_ptr<test::TestInstallation> inst;
-    std::unique_ptr<TFRMANAFORM> main;
+    std::unique_ptr<test::QualityCompany> co;
 
-    QVariant scalar(const QString &sql) { return inst->companyScalar(sql); }
+    QVariant scalar(const QString &sql) { return co->scalar(sql); }
     void choose(const char *menu, const QString &item) {
-        QVERIFY2(test::chooseMenuItem(*main, menu, item), qPrintable("no menu item " + item));
+        if (!co->choose(menu, item))
+            QFAIL(qPrintable("no menu item " + item));
     }
 
 private slots:
     void initTestCase() {
-        clock::setNow(QDateTime(QDate(2026, 1, 20), QTime(9, 0)));
-        inst = std::make_unique<test::TestInstallation>();
-        inst->company("insert into STOK_KART (ID, STOK_ADI, BIRIM, BIRIM_FIYAT) values (1, 'SÜT', 'LT', 10)");
-        inst->company("insert into TANIMLAR (ID, PARA_ONDALIK, MIKTAR_ONDALIK, ALIS_STOK_KART_ID) "
-                      "values (1, 2, 2, 1)");
-        inst->company("insert into MEVKI (PR_ID, PR_PARENT, PR_NAME) values (1, -1, 'KÖY')");
-        inst->company("insert into CARI_KART (ID, CARI_GRUP_ID, UNVANI, YETKILI) values (1, 1, 'ALİ', '2')");
-        inst->company("insert into CARI_KART (ID, CARI_GRUP_ID, UNVANI, YETKILI) values (2, 1, 'VELİ', '1')");
+        co = std::make_unique<test::QualityCompany>(QDateTime(QDate(2026, 1, 20), QTime(9, 0)));
+        co->company("insert into STOK_KART (ID, STOK_ADI, BIRIM, BIRIM_FIYAT) values (1, 'SÜT', 'LT', 10)");
+        co->company("insert into TANIMLAR (ID, PARA_ONDALIK, MIKTAR_ONDALIK, ALIS_STOK_KART_ID) "
+                    "values (1, 2, 2, 1)");
+        co->company("insert into MEVKI (PR_ID, PR_PARENT, PR_NAME) values (1, -1, 'KÖY')");
+        co->company("insert into CARI_KART (ID, CARI_GRUP_ID, UNVANI, YETKILI) values (1, 1, 'ALİ', '2')");
+        co->company("insert into CARI_KART (ID, CARI_GRUP_ID, UNVANI, YETKILI) values (2, 1, 'VELİ', '1')");
         // The laboratory's January: Ali in the best class, Veli without a result.
-        inst->company("insert into KALITE_LAB (ID, CARI_KART_ID, YIL, AY, BAKTERI, SOMATIK, ANTIBIYOTIK) "
-                      "values (1, 1, 2026, 1, 50000, 200000, false)");
-        main = test::showMainWindow(*inst);
-        QVERIFY(main);
+        co->company("insert into KALITE_LAB (ID, CARI_KART_ID, YIL, AY, BAKTERI, SOMATIK, ANTIBIYOTIK) "
+                    "values (1, 1, 2026, 1, 50000, 200000, false)");
+        QVERIFY(co->showMain());
     }
-    void cleanupTestCase() { test::tearDown(main, inst); }
+    void cleanupTestCase() { co.reset(); }
 
     void trackingOffLeavesTheEntryAsItWas() {
         bool seen = false;
@@ -100,7 +79,7 @@ private slots:
             w->btnIptalClick();
             seen = true;
         });
-        main->showAccount(1);
+        co->main->showAccount(1);
         choose("Pm_Alis", "Tekli Alış");
         QVERIFY(seen);
     }
@@ -115,7 +94,7 @@ private slots:
             QTest::mouseClick(w->findChild<QPushButton *>("btnTamam"), Qt::LeftButton);
             seen = true;
         });
-        QTest::mouseClick(main->button("BtnAyarlar"), Qt::LeftButton);
+        QTest::mouseClick(co->main->button("BtnAyarlar"), Qt::LeftButton);
         QVERIFY(seen);
         QCOMPARE(scalar("select TAKIP from KALITE_AYAR").toBool(), true);
         // Shown again as stored.
@@ -124,7 +103,7 @@ private slots:
             QVERIFY(w->qualityTracking()->isChecked());
             w->btnIptalClick();
         });
-        QTest::mouseClick(main->button("BtnAyarlar"), Qt::LeftButton);
+        QTest::mouseClick(co->main->button("BtnAyarlar"), Qt::LeftButton);
     }
 
     void ruleEnteredWithItsClasses() {
@@ -166,9 +145,9 @@ private slots:
             QCOMPARE(test::shownTexts().last(),
                      QString("Ocak 2026 ayından başlayan kalite fiyat kuralı kaydedildi."));
             ui::DataGrid *g = w->ruleGrid();
-            QCOMPARE(column(g, "BASLANGIC"), QStringList{"Ocak 2026"});
-            QCOMPARE(column(g, "YAG_KESINTI"), QStringList{"0,0800"});
-            QCOMPARE(column(g, "SINIFLAR"),
+            QCOMPARE(test::gridColumn(g, "BASLANGIC"), QStringList{"Ocak 2026"});
+            QCOMPARE(test::gridColumn(g, "YAG_KESINTI"), QStringList{"0,0800"});
+            QCOMPARE(test::gridColumn(g, "SINIFLAR"),
                      QStringList{"A Sınıfı (100.000 / 400.000): +0,1000; B Sınıfı (- / -): -0,0500"});
             // The form now offers the month after.
             QCOMPARE(w->startEdit()->date(), QDate(2026, 2, 1));
@@ -185,12 +164,12 @@ private slots:
         bool seen = false;
         test::whenModal<TFrm_Toplu_Alis>([&](TFrm_Toplu_Alis *w) {
             QApplication::setActiveWindow(w);
-            QVERIFY(pick(w->locationList(), "PR_NAME", "KÖY"));
-            QVERIFY(pick(w->productList(), "STOK_ADI", "SÜT"));
+            QVERIFY(test::pickRow(w->locationList(), "PR_NAME", "KÖY"));
+            QVERIFY(test::pickRow(w->productList(), "STOK_ADI", "SÜT"));
             QTest::mouseClick(w->nextButton(), Qt::LeftButton);
             QVERIFY(w->onBatchPage());
             ui::DataGrid *g = w->batchGrid();
-            QCOMPARE(column(g, "CARI_KART_ID"), (QStringList{"ALİ", "VELİ"}));
+            QCOMPARE(test::gridColumn(g, "CARI_KART_ID"), (QStringList{"ALİ", "VELİ"}));
             // Quantity, fat, protein across; Down goes to the next producer's quantity.
             keys("100");
             press(Qt::Key_Return);
@@ -207,9 +186,9 @@ private slots:
             QCOMPARE(test::shownTexts().last(), QString("Yağ %: Yağ oranı 0 ile 15 arasında olmalıdır."));
             typeInto("3,4");
             typeInto("3,1");
-            QCOMPARE(column(g, "KALITE_YAG"), (QStringList{"3,80", "3,40"}));
-            QCOMPARE(column(g, "KALITE_PROTEIN"), (QStringList{"3,30", "3,10"}));
-            QCOMPARE(column(g, "MIKTAR"), (QStringList{"100,00", "200,00"}));
+            QCOMPARE(test::gridColumn(g, "KALITE_YAG"), (QStringList{"3,80", "3,40"}));
+            QCOMPARE(test::gridColumn(g, "KALITE_PROTEIN"), (QStringList{"3,30", "3,10"}));
+            QCOMPARE(test::gridColumn(g, "MIKTAR"), (QStringList{"100,00", "200,00"}));
             QTest::mouseClick(w->nextButton(), Qt::LeftButton);
             QVERIFY(!w->isVisible());
             seen = true;
@@ -245,7 +224,7 @@ private slots:
             QVERIFY(!w->isVisible());
             seen = true;
         });
-        main->showAccount(1);
+        co->main->showAccount(1);
         choose("Pm_Alis", "Tekli Alış");
         QVERIFY(seen);
         QCOMPARE(
@@ -272,15 +251,16 @@ private slots:
             QCOMPARE(w->yearEdit()->value(), 2026);
             QCOMPARE(w->locationChoice()->currentText(), QString("KÖY"));
             ui::DataGrid *g = w->grid();
-            QCOMPARE(column(g, "UNVANI"), (QStringList{"ALİ", "VELİ"}));
-            QCOMPARE(column(g, "MIKTAR"), (QStringList{"150,00", "200,00"}));
-            QCOMPARE(column(g, "YAG"), (QStringList{"3,90", "3,40"}));
-            QCOMPARE(column(g, "PROTEIN"), (QStringList{"3,33", "3,10"}));
-            QCOMPARE(column(g, "SINIF"), (QStringList{"A Sınıfı", ""}));
-            QCOMPARE(column(g, "LITRE_FARK"),
+            QCOMPARE(test::gridColumn(g, "UNVANI"), (QStringList{"ALİ", "VELİ"}));
+            QCOMPARE(test::gridColumn(g, "MIKTAR"), (QStringList{"150,00", "200,00"}));
+            QCOMPARE(test::gridColumn(g, "YAG"), (QStringList{"3,90", "3,40"}));
+            QCOMPARE(test::gridColumn(g, "PROTEIN"), (QStringList{"3,33", "3,10"}));
+            QCOMPARE(test::gridColumn(g, "SINIF"), (QStringList{"A Sınıfı", ""}));
+            QCOMPARE(test::gridColumn(g, "LITRE_FARK"),
                      (QStringList{QLocale(QLocale::Turkish).toString(aliLitre, 'f', 4),
                                   QLocale(QLocale::Turkish).toString(veliLitre, 'f', 4)}));
-            QCOMPARE(column(g, "TUTAR"), (QStringList{money(aliLitre * 150), money(veliLitre * 200)}));
+            QCOMPARE(test::gridColumn(g, "TUTAR"),
+                     (QStringList{money(aliLitre * 150), money(veliLitre * 200)}));
             QCOMPARE(g->footerText("TUTAR").trimmed(), money(aliLitre * 150 + veliLitre * 200));
             // Over every delivery of the location, weighted by quantity.
             const double fat = (100 * 3.8 + 50 * 4.1 + 200 * 3.4) / 350;
@@ -294,7 +274,8 @@ private slots:
                      QString("Ocak 2026 kalite farkı kaydedildi: 2 hareket, toplam %1.")
                          .arg(money(aliLitre * 150 + veliLitre * 200)));
             QVERIFY(w->stateLabel()->text().startsWith("Kaydedildi: "));
-            QCOMPARE(column(g, "NOT"), (QStringList{"Kaydedildi", "Kaydedildi, Laboratuvar sonucu yok"}));
+            QCOMPARE(test::gridColumn(g, "NOT"),
+                     (QStringList{"Kaydedildi", "Kaydedildi, Laboratuvar sonucu yok"}));
             QVERIFY(!w->findChild<QPushButton *>("btnKaydet")->isEnabled());
             // Posting the same month twice is not offered, and refused by the rules below.
             QCOMPARE(
@@ -313,7 +294,7 @@ private slots:
             seen = true;
             QTest::mouseClick(w->findChild<QPushButton *>("btnKapat"), Qt::LeftButton);
         });
-        main->showAccount(1);
+        co->main->showAccount(1);
         choose("Pm_Alis", "Kalite Farkı");
         QVERIFY(seen);
         QCOMPARE(scalar("select count(*) from ALIS where ACIKLAMA starting with 'Kalite Farkı'").toInt(), 0);
