@@ -165,6 +165,8 @@ private slots:
         row("Mevki Tanımla", "Tanımlar", "", "Mevki Tanımla", "TFrm_Cari_Grup", "Mevki - İşlemler");
         row("Ürün Tanımla", "Tanımlar", "", "Ürün Tanımla", "TFrm_Stok_Karti", "Ürün Tanımları");
         row("Özel Fiyat", "Tanımlar", "", "Özel Fiyat", "TFrm_Ozel_Fiyat", "Özel Fiyat");
+        row("Kalite Fiyat Kuralları", "Tanımlar", "", "Kalite Fiyat Kuralları", "TFrm_Kalite_Kurallari",
+            "Kalite Fiyat Kuralları");
         row("Excel'den Hesap Aktar", "Tanımlar", "", "Excel'den Hesap Aktar", "ProducerImportWindow",
             "Excel'den Hesap Aktar");
         row("Kullanıcı Tanımları", "Tanımlar", "", "Kullanıcı Tanımları", "TFrm_Kullanici",
@@ -179,6 +181,7 @@ private slots:
             "Laboratuvar Sonuçları");
         row("Analizörden Ölçüm Aktar", "Ekle", kAlisPanel, "Analizörden Ölçüm Aktar", "TFrm_Olcum_Aktar",
             "Analizörden Ölçüm Aktar");
+        row("Kalite Farkı", "Ekle", kAlisPanel, "Kalite Farkı", "TFrm_Kalite_Farki", "Kalite Farkı");
         row("Toplu Ödeme", "Ekle", kSatisPanel, "Toplu Ödeme", "TFrm_Toplu_Odeme", "Toplu Ödeme İşlemleri");
         row("Ayarlar", "Ayarlar", "", "", "TFrm_Tanimlar", "Tanımlar");
         row("Hakkında", "Hakkında", "", "", "TFRMHAKKINDA", "Hakkında");
