@@ -629,21 +629,15 @@ void Dataset::remove() {
         throw fb::Error(QStringLiteral("%1: silinecek kayıt yok.").arg(name_));
     if (state_ == State::Edit)
         cancel();
-    if (local_) {
-        const int r = current_;
-        emit rowAboutToBeRemoved(r);
-        rows_.remove(r);
-        emit rowRemoved(r);
-        current_ = std::min(r, rowCount() - 1);
-        emit currentRowChanged(current_);
-        return;
+    // Rows held in memory only have nothing to delete in the database.
+    if (!local_) {
+        fb::Statement &st = statement(Stmt::Delete);
+        st.clearParams();
+        st.setParam(table_->oldKeyParam(), keyValue(current_));
+        st.execute(transaction_);
+        if (st.affectedRows() == 0)
+            rowChangedElsewhere(true);
     }
-    fb::Statement &st = statement(Stmt::Delete);
-    st.clearParams();
-    st.setParam(table_->oldKeyParam(), keyValue(current_));
-    st.execute(transaction_);
-    if (st.affectedRows() == 0)
-        rowChangedElsewhere(true);
     const int r = current_;
     emit rowAboutToBeRemoved(r);
     rows_.remove(r);
