@@ -5,6 +5,7 @@
 #include "Error.h"
 #include "Fb.h"
 #include "FileDialog.h"
+#include "ImportBar.h"
 #include "MappingMemory.h"
 #include "MessageBox.h"
 #include "ProducerImport.h"
@@ -109,23 +110,14 @@ ProducerImportWindow::ProducerImportWindow(AppContext &context, const QString &d
 
     summary_ = new QLabel(this);
     summary_->setObjectName(QStringLiteral("lblOzet"));
-    skip_ = new QCheckBox(QStringLiteral("Hatalı satırları atla"), this);
-    skip_->setObjectName(QStringLiteral("chkAtla"));
-    import_ = new QPushButton(QStringLiteral("Aktar"), this);
-    import_->setObjectName(QStringLiteral("btnAktar"));
-    import_->setEnabled(false);
+    const ui::ImportBar bar = ui::importBar(this, QStringLiteral("Aktar"), QStringLiteral("Kapat"));
+    skip_ = bar.skip;
+    import_ = bar.import;
     connect(import_, &QPushButton::clicked, this, [this] { MessageBox::guard([this] { importRows(); }); });
-    auto *close = new QPushButton(QStringLiteral("Kapat"), this);
-    close->setObjectName(QStringLiteral("btnKapat"));
-    connect(close, &QPushButton::clicked, this, [this] { reject(); });
-    // Enter in the tables or the fields must not start an import.
-    for (QPushButton *b : {choose, import_, close})
-        b->setAutoDefault(false);
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(skip_);
-    bottom->addStretch();
-    bottom->addWidget(import_);
-    bottom->addWidget(close);
+    connect(bar.close, &QPushButton::clicked, this, [this] { reject(); });
+    // Enter in the tables or the fields must not choose a file either.
+    choose->setAutoDefault(false);
+    QHBoxLayout *bottom = bar.layout;
 
     auto *l = new QVBoxLayout(this);
     l->addLayout(form);

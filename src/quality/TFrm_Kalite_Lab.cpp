@@ -40,12 +40,12 @@ QVariant count(const std::optional<qint64> &v) {
 }
 
 ui::EditorSpec countEditor(const NumberFormat *format, const QString &what) {
-    ui::EditorSpec spec = ui::EditorSpec::number(format);
-    spec.validate = [what](const QString &text) {
+    ui::EditorSpec editor = ui::EditorSpec::number(format);
+    editor.validate = [what](const QString &text) {
         std::optional<qint64> value;
         return quality::parseCount(what, text, value);
     };
-    return spec;
+    return editor;
 }
 
 bool sameResult(const std::optional<LabResult> &stored, const LabResult &typed) {

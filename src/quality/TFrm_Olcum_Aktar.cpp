@@ -6,6 +6,7 @@
 #include "DateEdit.h"
 #include "Fb.h"
 #include "FileDialog.h"
+#include "ImportBar.h"
 #include "MessageBox.h"
 #include "MonthLocationChoice.h"
 #include "NumberFormat.h"
@@ -104,21 +105,13 @@ TFrm_Olcum_Aktar::TFrm_Olcum_Aktar(AppContext &context, const QVariant &location
     summary_ = new QLabel(this);
     summary_->setObjectName(QStringLiteral("lblOzet"));
     summary_->setWordWrap(true);
-    skip_ = new QCheckBox(QStringLiteral("Hatalı satırları atla"), this);
-    skip_->setObjectName(QStringLiteral("chkAtla"));
-    import_ = new QPushButton(QStringLiteral("&Aktar"), this);
-    import_->setObjectName(QStringLiteral("btnAktar"));
-    import_->setEnabled(false);
-    auto *close = new QPushButton(QStringLiteral("Ka&pat"), this);
-    close->setObjectName(QStringLiteral("btnKapat"));
-    // Enter in the fields must not start an import.
-    for (QPushButton *b : {choose, import_, close})
-        b->setAutoDefault(false);
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(skip_);
-    bottom->addStretch();
-    bottom->addWidget(import_);
-    bottom->addWidget(close);
+    const ui::ImportBar bar = ui::importBar(this, QStringLiteral("&Aktar"), QStringLiteral("Ka&pat"));
+    skip_ = bar.skip;
+    import_ = bar.import;
+    QPushButton *close = bar.close;
+    QHBoxLayout *bottom = bar.layout;
+    // Enter in the fields must not choose a file either.
+    choose->setAutoDefault(false);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
