@@ -111,7 +111,7 @@ TFrm_Kalite_Lab::TFrm_Kalite_Lab(AppContext &context, const QVariant &location, 
                    this));
     layout->addWidget(grid_, 1);
     layout->addLayout(bar);
-    resize(820, 560);
+    resize(900, 560);
 
     connect(kaydet, &QPushButton::clicked, this, [this] { MessageBox::guard([this] { save(); }); });
     connect(kapat, &QPushButton::clicked, this, [this] { cancelWindow(); });
