@@ -1,6 +1,7 @@
--- e-Müstahsil Makbuzu: the producer receipts issued from the recorded purchases, their
--- numbers and the protection of the purchases they cover. Installed into every company
--- database by the program (also into databases made before it existed).
+-- e-Müstahsil Makbuzu: the producer receipts issued from the recorded purchases (and the
+-- posted quality differences), their numbers and the protection of what they cover.
+-- Installed into every company database by the program (also into databases made before it
+-- existed), after the quality tables.
 --
 -- A document is never renumbered or rewritten: only its cancellation is recorded. Numbers
 -- come from one counter row per series and year, raised in the transaction that writes the
@@ -48,6 +49,7 @@ CREATE TABLE EMM_BELGE (
   BAGKUR         D_MONEY,
   KESINTI_TOPLAM D_MONEY,
   GENEL_TOPLAM   D_MONEY,
+  KALITE_FARKI   D_MONEY,
   XML            BLOB SUB_TYPE TEXT CHARACTER SET UTF8 NOT NULL,
   DUZENLEME      TIMESTAMP NOT NULL,
   DUZENLEYEN     VARCHAR(63) CHARACTER SET UTF8,
@@ -168,6 +170,7 @@ BEGIN
       OR NEW.TARIH1 IS DISTINCT FROM OLD.TARIH1 OR NEW.TARIH2 IS DISTINCT FROM OLD.TARIH2
       OR NEW.SATIR_SAYISI IS DISTINCT FROM OLD.SATIR_SAYISI OR NEW.TUTAR IS DISTINCT FROM OLD.TUTAR
       OR NEW.GENEL_TOPLAM IS DISTINCT FROM OLD.GENEL_TOPLAM OR NEW.KESINTI_TOPLAM IS DISTINCT FROM OLD.KESINTI_TOPLAM
+      OR NEW.KALITE_FARKI IS DISTINCT FROM OLD.KALITE_FARKI
       OR NEW.DUZENLEME IS DISTINCT FROM OLD.DUZENLEME OR NEW.XML IS DISTINCT FROM OLD.XML) THEN
     EXCEPTION EMM_REDDI 'e-Müstahsil Makbuzu ' || OLD.BELGE_NO || ' değiştirilemez; yalnızca bir kez iptal '
       || 'edilebilir.';
@@ -190,6 +193,42 @@ BEGIN
       AND EXISTS (SELECT 1 FROM EMM_SAYAC WHERE SERI = OLD.SERI)) THEN
     EXCEPTION EMM_REDDI 'e-Müstahsil Makbuzu serisi ' || OLD.SERI || ' ile makbuz düzenlenmiş; seri '
       || 'değiştirilemez.';
+END^
+
+-- A posted quality difference is in the valid document that covers its day (the month's last):
+-- its month is neither posted into such a period nor taken back out of it. Zero differences
+-- have no movement and are not in any document.
+CREATE TRIGGER KALITE_FARK_EMM_KORUMA FOR KALITE_FARK ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 5
+AS
+DECLARE BELGE VARCHAR(16) CHARACTER SET UTF8;
+DECLARE GUN DATE;
+BEGIN
+  IF (NOT INSERTING AND OLD.TUTAR <> 0) THEN
+  BEGIN
+    GUN = DATEADD(-1 DAY TO DATEADD(1 MONTH TO CAST(OLD.YIL || '-' || OLD.AY || '-1' AS DATE)));
+    SELECT FIRST 1 BELGE_NO FROM EMM_BELGE
+     WHERE CARI_KART_ID = OLD.CARI_KART_ID AND TARIH2 >= :GUN AND TARIH1 <= :GUN AND AKTIF = 1
+      INTO :BELGE;
+    IF (BELGE IS NOT NULL AND (DELETING OR NEW.TUTAR IS DISTINCT FROM OLD.TUTAR
+        OR NEW.CARI_KART_ID IS DISTINCT FROM OLD.CARI_KART_ID OR NEW.YIL IS DISTINCT FROM OLD.YIL
+        OR NEW.AY IS DISTINCT FROM OLD.AY)) THEN
+      EXCEPTION EMM_REDDI 'Bu kalite farkı ' || BELGE || ' numaralı e-Müstahsil Makbuzunda; geri alınamaz ve '
+        || 'değiştirilemez. Önce makbuzu "e-Müstahsil Makbuzları" penceresinde iptal ediniz.';
+  END
+  IF (NOT DELETING AND NEW.TUTAR <> 0 AND (INSERTING OR NEW.TUTAR IS DISTINCT FROM OLD.TUTAR
+      OR NEW.CARI_KART_ID IS DISTINCT FROM OLD.CARI_KART_ID OR NEW.YIL IS DISTINCT FROM OLD.YIL
+      OR NEW.AY IS DISTINCT FROM OLD.AY)) THEN
+  BEGIN
+    BELGE = NULL;
+    GUN = DATEADD(-1 DAY TO DATEADD(1 MONTH TO CAST(NEW.YIL || '-' || NEW.AY || '-1' AS DATE)));
+    SELECT FIRST 1 BELGE_NO FROM EMM_BELGE
+     WHERE CARI_KART_ID = NEW.CARI_KART_ID AND TARIH2 >= :GUN AND TARIH1 <= :GUN AND AKTIF = 1
+      INTO :BELGE;
+    IF (BELGE IS NOT NULL) THEN
+      EXCEPTION EMM_REDDI 'Bu üreticinin ayın son gününü kapsayan ' || BELGE || ' numaralı e-Müstahsil '
+        || 'Makbuzu düzenlenmiş; kalite farkı eklenemez. Önce makbuzu "e-Müstahsil Makbuzları" penceresinde '
+        || 'iptal ediniz, kalite farkını kaydettikten sonra makbuzu yeniden düzenleyiniz.';
+  END
 END^
 
 SET TERM ; ^

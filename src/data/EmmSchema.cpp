@@ -3,6 +3,7 @@
 #include "Error.h"
 #include "Fb.h"
 #include "InstalledObjects.h"
+#include "QualitySchema.h"
 #include "SqlScript.h"
 
 #include <QFile>
@@ -16,7 +17,7 @@ namespace lactora::emm {
 namespace {
 
 // Bumped whenever the script's objects change; the comment on EMM_BELGE holds it.
-const QString kVersion = QStringLiteral("emm 2");
+const QString kVersion = QStringLiteral("emm 3");
 
 // From "emm 1": its unique keys held a second cancelled document of the same producer and
 // period (or a purchase's second cancelled line) as a duplicate, so a document could not be
@@ -31,6 +32,24 @@ const char *const kFromVersion1[] = {
     "CREATE INDEX IX_EMM_BELGE_SATIR_ALIS ON EMM_BELGE_SATIR (ALIS_ID)",
 };
 
+// From "emm 2": documents carry the producer's posted quality differences, and a posted
+// difference inside a valid document is protected.
+const char *const kFromVersion2[] = {
+    "ALTER TABLE EMM_BELGE ADD KALITE_FARKI D_MONEY",
+};
+// The script's triggers made again as they stand there.
+const char *const kTriggersOfVersion3[] = {"EMM_BELGE_KORUMA", "KALITE_FARK_EMM_KORUMA"};
+
+bool exists(fb::Connection &db, const QString &sql) {
+    fb::Transaction tr(db);
+    auto st = db.statement(sql, tr);
+    st->open(tr);
+    const bool there = st->fetch() && st->value(0).toInt() > 0;
+    st->closeCursor();
+    tr.commit();
+    return there;
+}
+
 QString script() {
     initEmmResources();
     QFile f(QStringLiteral(":/db/emm.sql"));
@@ -42,13 +61,26 @@ QString script() {
 } // namespace
 
 void ensureInstalled(fb::Connection &db) {
+    // Documents carry the posted quality differences: those tables come first.
+    quality::ensureInstalled(db);
     ensureInstalledVersion(db, QStringLiteral("EMM_BELGE"), kVersion, [&](bool tableExists) {
         if (!tableExists) {
             runSqlStatements(db, splitSqlScript(script()));
         } else {
             QStringList upgrade;
-            for (const char *sql : kFromVersion1)
-                upgrade << QString::fromLatin1(sql);
+            if (!exists(db, QStringLiteral("select count(*) from RDB$INDICES where RDB$INDEX_NAME = "
+                                           "'IX_EMM_BELGE_SATIR_ALIS'")))
+                for (const char *sql : kFromVersion1)
+                    upgrade << QString::fromLatin1(sql);
+            if (!exists(db, QStringLiteral("select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME "
+                                           "= 'EMM_BELGE' and RDB$FIELD_NAME = 'KALITE_FARKI'")))
+                for (const char *sql : kFromVersion2)
+                    upgrade << QString::fromLatin1(sql);
+            for (const QString &statement : splitSqlScript(script()))
+                for (const char *trigger : kTriggersOfVersion3)
+                    if (statement.startsWith(
+                            QStringLiteral("CREATE TRIGGER %1 ").arg(QLatin1String(trigger))))
+                        upgrade << QStringLiteral("CREATE OR ALTER") + statement.mid(6);
             runSqlStatements(db, upgrade);
         }
         fb::Transaction tr(db);

@@ -107,6 +107,10 @@ QByteArray viewXslt() {
 
 QByteArray creditNoteXml(const Document &doc) {
     const Totals totals = totalsOf(doc.lines);
+    const Decimal payable = payableOf(doc);
+    Decimal charges(0, 2), allowances(0, 2);
+    for (const QualityDifference &d : doc.differences)
+        (d.amount.isNegative() ? allowances : charges) += d.amount.abs();
     const auto [firstName, familyName] = splitName(doc.producer.name);
     QByteArray out;
     Writer w(&out);
@@ -128,7 +132,7 @@ QByteArray creditNoteXml(const Document &doc) {
     w.cbc(QStringLiteral("CreditNoteTypeCode"), QStringLiteral("MUSTAHSILMAKBUZ"));
     w.cbc(QStringLiteral("Note"), QStringLiteral("Dönem: %1 - %2").arg(day(doc.from), day(doc.to)));
     w.cbc(QStringLiteral("Note"),
-          QStringLiteral("Yalnız: %1").arg(Tutar_Yaziyla(0, totals.net.toDouble()).trimmed()));
+          QStringLiteral("Yalnız: %1").arg(Tutar_Yaziyla(0, payable.toDouble()).trimmed()));
     w.cbc(QStringLiteral("DocumentCurrencyCode"), kCurrency);
     w.cbc(QStringLiteral("LineCountNumeric"), QString::number(doc.lines.size()));
 
@@ -212,6 +216,18 @@ QByteArray creditNoteXml(const Document &doc) {
         w.close();
     }
 
+    // The quality differences: a charge or an allowance each, not part of the deductions' base.
+    for (const QualityDifference &d : doc.differences) {
+        w.open(QStringLiteral("AllowanceCharge"));
+        w.cbc(QStringLiteral("ChargeIndicator"),
+              d.amount.isNegative() ? QStringLiteral("false") : QStringLiteral("true"));
+        w.cbc(QStringLiteral("AllowanceChargeReason"),
+              QStringLiteral("%1 (%2, %3 TL/lt)")
+                  .arg(d.description, number(d.quantity, 0), number(d.perLitre, 2)));
+        w.amount(QStringLiteral("Amount"), d.amount.abs());
+        w.close();
+    }
+
     w.open(QStringLiteral("TaxTotal"));
     w.amount(QStringLiteral("TaxAmount"), totals.deductionTotal);
     int sequence = 0;
@@ -224,7 +240,11 @@ QByteArray creditNoteXml(const Document &doc) {
     w.amount(QStringLiteral("LineExtensionAmount"), totals.amount);
     w.amount(QStringLiteral("TaxExclusiveAmount"), totals.net);
     w.amount(QStringLiteral("TaxInclusiveAmount"), totals.net);
-    w.amount(QStringLiteral("PayableAmount"), totals.net);
+    if (!allowances.isZero())
+        w.amount(QStringLiteral("AllowanceTotalAmount"), allowances);
+    if (!charges.isZero())
+        w.amount(QStringLiteral("ChargeTotalAmount"), charges);
+    w.amount(QStringLiteral("PayableAmount"), payable);
     w.close();
 
     int lineNo = 0;

@@ -50,6 +50,17 @@ Totals totalsOf(const QVector<Line> &lines) {
     return t;
 }
 
+Decimal differenceTotal(const QVector<QualityDifference> &differences) {
+    Decimal sum(0, 2);
+    for (const QualityDifference &d : differences)
+        sum += d.amount;
+    return sum;
+}
+
+Decimal payableOf(const Document &doc) {
+    return totalsOf(doc.lines).net + differenceTotal(doc.differences);
+}
+
 QString unitCode(const QString &unit) {
     static const QHash<QString, QString> codes = {
         {QStringLiteral("LT"), QStringLiteral("LTR")},    {QStringLiteral("L"), QStringLiteral("LTR")},

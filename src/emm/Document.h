@@ -77,6 +77,21 @@ struct Totals {
 // Sums of the stored values of the lines; nothing is computed again.
 Totals totalsOf(const QVector<Line> &lines);
 
+// A posted quality difference of one of the producer's months in the period: paid on top of
+// the purchases when positive, taken off them when negative. It was posted as a collection or
+// a payment without deductions, so the document carries it the same way: as a charge or an
+// allowance on the whole document, outside the deductions' base.
+struct QualityDifference {
+    QDate date;          // the month's last day, the day of its movement
+    QString description; // as the movement is described: "Kalite Farkı <ay yıl>"
+    Decimal quantity;    // the month's litres
+    Decimal perLitre;
+    Decimal amount; // signed
+};
+
+// The differences' sum, signed.
+Decimal differenceTotal(const QVector<QualityDifference> &differences);
+
 struct Document {
     QString number; // series, year, nine-digit sequence: 16 characters
     QString uuid;   // the ETTN
@@ -84,8 +99,12 @@ struct Document {
     QDate from, to;
     Supplier supplier;
     Producer producer;
-    QVector<Line> lines; // by date, then purchase
+    QVector<Line> lines;                    // by date, then purchase
+    QVector<QualityDifference> differences; // by date
 };
+
+// What the producer is paid: the lines' net and the quality differences.
+Decimal payableOf(const Document &doc);
 
 // UN/ECE Recommendation 20 code of a unit as the products name it ("LT" → "LTR", "KG" →
 // "KGM"); empty when unknown.

@@ -96,6 +96,51 @@ QVector<Line> readLines(fb::Connection &db, fb::Transaction &tr, const QVariant 
     return lines;
 }
 
+// The producer's posted quality differences whose movement falls in the period. Locked in
+// the issuing transaction like the purchases: taking the month back waits for the document,
+// and is then refused by the database.
+QVector<QualityDifference> readDifferences(fb::Connection &db, fb::Transaction &tr, const QVariant &account,
+                                           const QDate &from, const QDate &to, bool lock) {
+    QString sql =
+        QStringLiteral("select YIL, AY, MIKTAR, LITRE_FARK, TUTAR, ALIS_ID, SATIS_ID from KALITE_FARK "
+                       "where CARI_KART_ID = :C and YIL * 12 + AY between :M1 and :M2 and TUTAR <> 0");
+    if (lock)
+        sql += QStringLiteral(" with lock");
+    auto st = db.statement(sql, tr);
+    st->setParam(QStringLiteral("C"), account);
+    st->setParam(QStringLiteral("M1"), from.year() * 12 + from.month());
+    st->setParam(QStringLiteral("M2"), to.year() * 12 + to.month());
+    st->open(tr);
+    QVector<QualityDifference> out;
+    QVector<std::pair<QVariant, QVariant>> movements;
+    while (st->fetch()) {
+        const QDate first(st->value(0).toInt(), st->value(1).toInt(), 1);
+        QualityDifference d;
+        d.date = first.addMonths(1).addDays(-1);
+        if (d.date < from || d.date > to)
+            continue;
+        d.quantity = dec(st->value(2), 4);
+        d.perLitre = dec(st->value(3), 6);
+        d.amount = dec(st->value(4), 2);
+        out.append(d);
+        movements.append({st->value(5), st->value(6)});
+    }
+    auto text = db.statement(QStringLiteral("select coalesce((select ACIKLAMA from ALIS where ID = :A), "
+                                            "(select ACIKLAMA from SATIS where ID = :S)) from rdb$database"),
+                             tr);
+    for (int i = 0; i < out.size(); ++i) {
+        text->setParam(QStringLiteral("A"), movements[i].first);
+        text->setParam(QStringLiteral("S"), movements[i].second);
+        text->execute(tr);
+        out[i].description = text->value(0).toString().trimmed();
+        if (out[i].description.isEmpty())
+            out[i].description = QStringLiteral("Kalite Farkı");
+    }
+    std::sort(out.begin(), out.end(),
+              [](const QualityDifference &a, const QualityDifference &b) { return a.date < b.date; });
+    return out;
+}
+
 struct Existing {
     qint64 id = 0;
     QString number;
@@ -253,6 +298,7 @@ Document Issuer::draft(const QVariant &account, const QDate &from, const QDate &
     doc.supplier = supplier_;
     doc.producer = readProducer(db_, tr, account);
     doc.lines = readLines(db_, tr, account, from, to, false);
+    doc.differences = readDifferences(db_, tr, account, from, to, false);
     tr.commit();
     return doc;
 }
@@ -282,6 +328,11 @@ QStringList Issuer::reasonsFor(const Document &doc, const QDate &from, const QDa
                            "vergi kodu yok.")
                            .arg(who, QString::fromUtf8(kind.caption), tl(totals.deductions[k]));
     }
+    if (payableOf(doc).isNegative())
+        reasons << QStringLiteral(
+                       "%1: kalite farkı (%2 TL) dönemin alışlarının net tutarından (%3 TL) büyük; "
+                       "ödenecek tutar eksi olamaz.")
+                       .arg(who, tl(differenceTotal(doc.differences)), tl(totals.net));
     QStringList units;
     for (const Line &l : doc.lines)
         if (unitCode(l.unit).isEmpty() && !units.contains(l.unit))
@@ -325,6 +376,7 @@ Issued Issuer::issue(const QVariant &account, const QDate &from, const QDate &to
             doc.supplier = supplier_;
             doc.producer = readProducer(db_, tr, account);
             doc.lines = readLines(db_, tr, account, from, to, true);
+            doc.differences = readDifferences(db_, tr, account, from, to, true);
             const QStringList reasons = reasonsFor(doc, from, to) + overlapping(doc.producer.name, valid);
             if (!reasons.isEmpty())
                 throw Refusal(reasons);
@@ -356,10 +408,9 @@ Issued Issuer::issue(const QVariant &account, const QDate &from, const QDate &to
                     "insert into EMM_BELGE (ID, BELGE_NO, ETTN, CARI_KART_ID, MEVKI_ID, UNVANI, TC_NO, "
                     "TARIH1, "
                     "TARIH2, SATIR_SAYISI, MIKTAR, TUTAR, STOPAJ, BORSA, FON, BAGKUR, KESINTI_TOPLAM, "
-                    "GENEL_TOPLAM, XML, DUZENLEME, DUZENLEYEN, DURUM, AKTIF) values (:ID, :NO, :ETTN, :C, "
-                    ":M, "
-                    ":U, :TC, :T1, :T2, :N, :MIKTAR, :TUTAR, :STOPAJ, :BORSA, :FON, :BAGKUR, :KESINTI, :NET, "
-                    ":XML, :ZAMAN, :KIM, 'D', 1)"),
+                    "GENEL_TOPLAM, KALITE_FARKI, XML, DUZENLEME, DUZENLEYEN, DURUM, AKTIF) values (:ID, :NO, "
+                    ":ETTN, :C, :M, :U, :TC, :T1, :T2, :N, :MIKTAR, :TUTAR, :STOPAJ, :BORSA, :FON, :BAGKUR, "
+                    ":KESINTI, :NET, :FARK, :XML, :ZAMAN, :KIM, 'D', 1)"),
                 tr);
             ins->setParam(QStringLiteral("ID"), id);
             ins->setParam(QStringLiteral("NO"), doc.number);
@@ -383,6 +434,7 @@ Issued Issuer::issue(const QVariant &account, const QDate &from, const QDate &to
             }
             ins->setParam(QStringLiteral("KESINTI"), QVariant::fromValue(totals.deductionTotal));
             ins->setParam(QStringLiteral("NET"), QVariant::fromValue(totals.net));
+            ins->setParam(QStringLiteral("FARK"), QVariant::fromValue(differenceTotal(doc.differences)));
             ins->setParam(QStringLiteral("XML"), QString::fromUtf8(xml));
             ins->setParam(QStringLiteral("ZAMAN"), doc.issuedAt);
             ins->setParam(QStringLiteral("KIM"), user_.left(63));

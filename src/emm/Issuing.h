@@ -42,9 +42,9 @@ struct Issued {
 };
 
 // Issues e-Müstahsil Makbuzları of one company: one per producer and period, over his
-// purchases (ALIS, ISLEM = 1) in it. Each document is written in a transaction of its own,
-// which also takes its number, on its own connection's transactions (never the program's
-// list or edit transaction).
+// purchases (ALIS, ISLEM = 1) in it and the quality differences posted for its months. Each document is
+// written in a transaction of its own, which also takes its number, on its own connection's transactions
+// (never the program's list or edit transaction).
 class Issuer {
 public:
     Issuer(fb::Connection &company, Supplier supplier, QString user);

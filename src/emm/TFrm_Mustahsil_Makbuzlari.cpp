@@ -37,10 +37,11 @@ using ui::MessageBox;
 namespace {
 
 const QStringList kFields = {
-    QStringLiteral("ID"),           QStringLiteral("BELGE_NO"),    QStringLiteral("DUZENLEME"),
-    QStringLiteral("DONEM"),        QStringLiteral("UNVANI"),      QStringLiteral("TC_NO"),
-    QStringLiteral("SATIR"),        QStringLiteral("TUTAR"),       QStringLiteral("KESINTI_TOPLAM"),
-    QStringLiteral("GENEL_TOPLAM"), QStringLiteral("DURUM_METNI"), QStringLiteral("DURUM")};
+    QStringLiteral("ID"),           QStringLiteral("BELGE_NO"),     QStringLiteral("DUZENLEME"),
+    QStringLiteral("DONEM"),        QStringLiteral("UNVANI"),       QStringLiteral("TC_NO"),
+    QStringLiteral("SATIR"),        QStringLiteral("TUTAR"),        QStringLiteral("KESINTI_TOPLAM"),
+    QStringLiteral("GENEL_TOPLAM"), QStringLiteral("KALITE_FARKI"), QStringLiteral("ODENECEK"),
+    QStringLiteral("DURUM_METNI"),  QStringLiteral("DURUM")};
 
 QString day(const QDate &d) {
     return d.toString(QStringLiteral("dd.MM.yyyy"));
@@ -112,10 +113,13 @@ TFrm_Mustahsil_Makbuzlari::TFrm_Mustahsil_Makbuzlari(AppContext &context, const 
     grid_->addColumn(QStringLiteral("TUTAR"), QStringLiteral("Brüt Tutar"), 100);
     grid_->addColumn(QStringLiteral("KESINTI_TOPLAM"), QStringLiteral("Kesinti"), 90);
     grid_->addColumn(QStringLiteral("GENEL_TOPLAM"), QStringLiteral("Net Tutar"), 100);
+    grid_->addColumn(QStringLiteral("KALITE_FARKI"), QStringLiteral("Kalite Farkı"), 90);
+    grid_->addColumn(QStringLiteral("ODENECEK"), QStringLiteral("Ödenecek"), 100);
     grid_->addColumn(QStringLiteral("DURUM_METNI"), QStringLiteral("Durum"), 80);
     grid_->setFooter(QStringLiteral("BELGE_NO"), ui::GridAggregate::Count);
     grid_->setFooter(QStringLiteral("TUTAR"), ui::GridAggregate::Sum);
     grid_->setFooter(QStringLiteral("GENEL_TOPLAM"), ui::GridAggregate::Sum);
+    grid_->setFooter(QStringLiteral("ODENECEK"), ui::GridAggregate::Sum);
     grid_->setModel(model_);
 
     auto *duzenle = new QPushButton(QStringLiteral("Makbuz &Düzenle"), this);
@@ -222,7 +226,8 @@ void TFrm_Mustahsil_Makbuzlari::query() {
                                               : QStringLiteral("b.DURUM = 'I'"));
     const QString sql =
         QStringLiteral("select b.ID, b.BELGE_NO, b.DUZENLEME, b.TARIH1, b.TARIH2, b.UNVANI, b.TC_NO, "
-                       "b.SATIR_SAYISI, b.TUTAR, b.KESINTI_TOPLAM, b.GENEL_TOPLAM, b.DURUM "
+                       "b.SATIR_SAYISI, b.TUTAR, b.KESINTI_TOPLAM, b.GENEL_TOPLAM, b.DURUM, "
+                       "b.KALITE_FARKI, b.GENEL_TOPLAM + coalesce(b.KALITE_FARKI, 0) "
                        "from EMM_BELGE b where ") +
         where.join(QStringLiteral(" and ")) + QStringLiteral(" order by b.BELGE_NO");
     TFrm_DataModule &dm = *context_.dm;
@@ -241,6 +246,7 @@ void TFrm_Mustahsil_Makbuzlari::query() {
                  st->value(2).toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")),
                  QStringLiteral("%1 - %2").arg(day(st->value(3).toDate()), day(st->value(4).toDate())),
                  st->value(5), st->value(6), st->value(7), st->value(8), st->value(9), st->value(10),
+                 st->value(12), st->value(13),
                  state == QLatin1String("I") ? QStringLiteral("İptal") : QStringLiteral("Düzenlendi"),
                  state});
         }
@@ -358,11 +364,12 @@ void TFrm_Mustahsil_Makbuzlari::preview() {
         QStringLiteral("TC_NO"),          QStringLiteral("TUTAR"),        QStringLiteral("STOPAJ"),
         QStringLiteral("BORSA"),          QStringLiteral("FON"),          QStringLiteral("BAGKUR"),
         QStringLiteral("KESINTI_TOPLAM"), QStringLiteral("GENEL_TOPLAM"), QStringLiteral("DURUM"),
-        QStringLiteral("YAZIYLA")};
+        QStringLiteral("YAZIYLA"),        QStringLiteral("KALITE_FARKI"), QStringLiteral("ODENECEK")};
     auto st = dm.Database.statement(
         QStringLiteral(
             "select BELGE_NO, ETTN, DUZENLEME, TARIH1, TARIH2, UNVANI, TC_NO, TUTAR, STOPAJ, BORSA, FON, "
-            "BAGKUR, KESINTI_TOPLAM, GENEL_TOPLAM, DURUM from EMM_BELGE where ID = :ID"),
+            "BAGKUR, KESINTI_TOPLAM, GENEL_TOPLAM, DURUM, coalesce(KALITE_FARKI, 0), "
+            "GENEL_TOPLAM + coalesce(KALITE_FARKI, 0) from EMM_BELGE where ID = :ID"),
         dm.Transaction);
     st->setParam(QStringLiteral("ID"), id);
     st->execute(dm.Transaction);
@@ -370,7 +377,8 @@ void TFrm_Mustahsil_Makbuzlari::preview() {
     for (int i = 0; i < 14; ++i)
         header << st->value(i);
     header << (st->value(14).toString() == QLatin1String("I") ? QStringLiteral("İPTAL EDİLDİ") : QString());
-    header << Tutar_Yaziyla(0, st->value(13).toDouble());
+    // What the producer is paid: the purchases' net and the quality difference.
+    header << Tutar_Yaziyla(0, st->value(16).toDouble()) << st->value(15) << st->value(16);
 
     Dataset head(QStringLiteral("Makbuz"), dm.Transaction);
     head.openLocal(headerFields, {header});

@@ -85,6 +85,12 @@
             </tr>
           </xsl:for-each>
           <tr><td>Kesinti Toplamı</td><td class="num"><xsl:call-template name="tl"><xsl:with-param name="v" select="cac:TaxTotal/cbc:TaxAmount"/></xsl:call-template> TL</td></tr>
+          <xsl:for-each select="cac:AllowanceCharge">
+            <tr>
+              <td><xsl:value-of select="cbc:AllowanceChargeReason"/></td>
+              <td class="num"><xsl:if test="cbc:ChargeIndicator = 'false'">-</xsl:if><xsl:call-template name="tl"><xsl:with-param name="v" select="cbc:Amount"/></xsl:call-template> TL</td>
+            </tr>
+          </xsl:for-each>
           <tr><td><b>Ödenecek Tutar</b></td><td class="num"><b><xsl:call-template name="tl"><xsl:with-param name="v" select="cac:LegalMonetaryTotal/cbc:PayableAmount"/></xsl:call-template> TL</b></td></tr>
         </table>
       </body>

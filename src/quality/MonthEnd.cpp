@@ -7,6 +7,7 @@
 #include "RollbackGuard.h"
 #include "Rules.h"
 
+#include <QHash>
 #include <QLocale>
 
 namespace lactora::quality {
@@ -141,6 +142,23 @@ QVariant writeMovement(fb::Connection &db, fb::Transaction &tr, const PreviewRow
     return id;
 }
 
+// The producers whose valid e-Müstahsil Makbuzu covers the month's last day, the day of the
+// difference's movement, as "name (number)". A difference is posted into such a period, or
+// taken back out of it, only after the document is cancelled.
+QStringList inDocuments(fb::Connection &db, fb::Transaction &tr, const QHash<qint64, QString> &producers,
+                        const Month &month) {
+    auto st = db.statement(QStringLiteral("select CARI_KART_ID, BELGE_NO from EMM_BELGE where AKTIF = 1 "
+                                          "and TARIH1 <= :G and TARIH2 >= :G order by BELGE_NO"),
+                           tr);
+    st->setParam(QStringLiteral("G"), month.last());
+    st->open(tr);
+    QStringList out;
+    while (st->fetch())
+        if (const auto it = producers.constFind(st->value(0).toLongLong()); it != producers.cend())
+            out << QStringLiteral("%1 (%2)").arg(*it, st->value(1).toString().trimmed());
+    return out;
+}
+
 } // namespace
 
 Preview preview(fb::Connection &db, const QVariant &location, const Month &month) {
@@ -185,6 +203,17 @@ PostedMonth post(fb::Connection &db, const QVariant &location, const Month &mont
             QStringLiteral("Şu üreticilerin %1 kalite farkı başka bir mevkiyle kaydedilmiş: %2. Önce o "
                            "kaydı geri alınız.")
                 .arg(month.title(), elsewhere.join(QStringLiteral(", "))));
+
+    QHash<qint64, QString> paid;
+    for (const PreviewRow &r : p.rows)
+        if (!r.difference.total.isZero())
+            paid.insert(r.account.toLongLong(), r.name);
+    if (const QStringList documents = inDocuments(db, tr, paid, month); !documents.isEmpty())
+        throw Refusal(
+            QStringLiteral("Şu üreticilerin %1 sonunu kapsayan e-Müstahsil Makbuzu düzenlenmiş: %2. "
+                           "Kalite farkı makbuza eklenemez; önce bu makbuzları \"e-Müstahsil "
+                           "Makbuzları\" penceresinde iptal ediniz.")
+                .arg(month.title(), documents.join(QStringLiteral(", "))));
 
     PostedMonth posted;
     posted.id = nextKey(db, tr, QStringLiteral("GEN_KALITE_DONEM_ID")).toLongLong();
@@ -264,16 +293,27 @@ void takeBack(fb::Connection &db, const QVariant &location, const Month &month) 
             QStringLiteral("%1 kalite farkı bu mevki için kaydedilmemiş; geri alınacak bir şey yok.")
                 .arg(month.title()));
     auto links =
-        db.statement(QStringLiteral("select ALIS_ID, SATIS_ID from KALITE_FARK where DONEM_ID = :D"), tr);
+        db.statement(QStringLiteral("select f.ALIS_ID, f.SATIS_ID, f.CARI_KART_ID, c.UNVANI, f.TUTAR "
+                                    "from KALITE_FARK f join CARI_KART c on c.ID = f.CARI_KART_ID "
+                                    "where f.DONEM_ID = :D"),
+                     tr);
     links->setParam(QStringLiteral("D"), posted->id);
     links->open(tr);
     QVector<QVariant> purchaseSide, saleSide;
+    QHash<qint64, QString> paid;
     while (links->fetch()) {
         if (!links->value(0).isNull())
             purchaseSide << links->value(0);
         if (!links->value(1).isNull())
             saleSide << links->value(1);
+        if (!links->value(4).value<Decimal>().isZero())
+            paid.insert(links->value(2).toLongLong(), links->value(3).toString().trimmed());
     }
+    if (const QStringList documents = inDocuments(db, tr, paid, month); !documents.isEmpty())
+        throw Refusal(QStringLiteral("%1 kalite farkı şu üreticilerin e-Müstahsil Makbuzunda: %2. Geri almak "
+                                     "için önce bu makbuzları \"e-Müstahsil Makbuzları\" penceresinde iptal "
+                                     "ediniz.")
+                          .arg(month.title(), documents.join(QStringLiteral(", "))));
     // The links go first: the movements are protected while they are linked.
     auto figures = db.statement(QStringLiteral("delete from KALITE_FARK where DONEM_ID = :D"), tr);
     figures->setParam(QStringLiteral("D"), posted->id);

@@ -68,12 +68,14 @@ std::optional<PostedMonth> postedMonth(fb::Connection &db, const QVariant &locat
 // "Kalite Farkı <month> <year>": a positive one (owed to the producer) as a collection, which
 // raises his balance, a negative one as a payment, which lowers it. One transaction; refused
 // (with nothing written) when the month is not over, is posted already for the location or
-// for one of its producers, or has no purchases.
+// for one of its producers, has no purchases, or when a producer with a difference has a valid
+// e-Müstahsil Makbuzu covering the month's last day (it would not show the difference).
 PostedMonth post(fb::Connection &db, const QVariant &location, const Month &month,
                  const Progress &progress = {});
 
 // Removes a posted month as a whole: its movements and its figures, in one transaction.
-// Refused when the month is not posted for the location.
+// Refused when the month is not posted for the location, or when one of its differences is in
+// a valid e-Müstahsil Makbuzu.
 void takeBack(fb::Connection &db, const QVariant &location, const Month &month);
 
 } // namespace lactora::quality

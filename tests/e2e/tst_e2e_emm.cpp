@@ -101,6 +101,8 @@ private slots:
             QCOMPARE(grid->cellText(0, "UNVANI"), name);
             QCOMPARE(grid->cellText(0, "DONEM"), period);
             QCOMPARE(grid->cellText(0, "DURUM_METNI"), QString("Düzenlendi"));
+            // No quality difference posted: the producer is paid the purchases' net.
+            QCOMPARE(grid->cellText(0, "ODENECEK"), grid->cellText(0, "GENEL_TOPLAM"));
             // Numbers were taken: the series stays.
             QVERIFY(series->isReadOnly());
             QVERIFY(!w->findChild<QPushButton *>("btnSeri")->isEnabled());
@@ -133,6 +135,8 @@ private slots:
             QVERIFY(printed.contains(number));
             QVERIFY(printed.contains(name));
             QVERIFY2(printed.contains("Yalnız: ") && printed.contains(".TL"), qPrintable(printed));
+            QVERIFY2(printed.contains("Kalite Farkı") && printed.contains("ÖDENECEK TUTAR"),
+                     qPrintable(printed));
 
             test::answerBoxes(QMessageBox::Ok);
             click(w, "btnXml");

@@ -4,19 +4,18 @@
 // desktops issue at once.
 #include "Clock.h"
 #include "CreditNoteXml.h"
-#include "EmmSchema.h"
 #include "Decimal.h"
 #include "DemoData.h"
+#include "EmmSchema.h"
 #include "Fb.h"
 #include "Issuing.h"
 #include "SqlHelper.h"
 #include "TcKimlikNo.h"
 #include "TestInstallation.h"
+#include "XmlSchema.h"
 
 #include <QMutex>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -26,8 +25,6 @@ using namespace lactora;
 
 namespace {
 
-const QString kSchema =
-    QStringLiteral(LACTORA_SOURCE_DIR "/tests/emm/ubl-2.1/xsd/maindoc/UBL-CreditNote-2.1.xsd");
 const QDate kFrom(2026, 11, 1);
 const QDate kTo(2026, 11, 30);
 
@@ -88,18 +85,6 @@ Parsed parse(const QByteArray &xml) {
     if (r.hasError())
         qWarning() << "XML error" << r.errorString();
     return p;
-}
-
-// xmllint over the files at once (the schema is read once); its output when they fail.
-QString validate(const QStringList &files) {
-    const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
-    if (xmllint.isEmpty())
-        return QStringLiteral("xmllint is not installed (libxml2-utils)");
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(xmllint, QStringList{QStringLiteral("--noout"), QStringLiteral("--schema"), kSchema} + files);
-    p.waitForFinished(300000);
-    return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAll()).left(4000);
 }
 
 QString money(const QVariant &v) {
@@ -240,7 +225,7 @@ private slots:
             f.write(xml);
             files << file;
         }
-        const QString failures = validate(files);
+        const QString failures = test::xmlSchemaFailures(test::creditNoteSchema(), files);
         QVERIFY2(failures.isEmpty(), qPrintable(failures));
     }
 
@@ -408,17 +393,26 @@ private slots:
     }
 
     void cancelledTwiceOver_data() {
-        QTest::addColumn<bool>("upgraded");
-        QTest::newRow("new database") << false;
-        QTest::newRow("database of the first version") << true;
+        QTest::addColumn<int>("version"); // the version the database was made with; 0: current
+        QTest::newRow("new database") << 0;
+        QTest::newRow("database of the first version") << 1;
+        QTest::newRow("database of the second version") << 2;
     }
     // A producer's period issued, cancelled, issued and cancelled again, three times over: every
     // cancelled document stays, and the last one issued is the only valid one.
     void cancelledTwiceOver() {
-        QFETCH(bool, upgraded);
-        if (upgraded) {
+        QFETCH(int, version);
+        if (version > 0) {
+            // Before the third version, documents had no quality difference and nothing
+            // protected a posted one.
+            for (const char *sql :
+                 {"drop trigger KALITE_FARK_EMM_KORUMA", "drop trigger EMM_BELGE_KORUMA",
+                  "alter table EMM_BELGE drop KALITE_FARKI", "comment on table EMM_BELGE is 'emm 2'"})
+                exec(sql);
+        }
+        if (version == 1) {
             // The first version's keys, which took two cancelled documents of one period for
-            // duplicates; opening the company again brings the keys up to date.
+            // duplicates.
             for (const char *sql :
                  {"drop index UX_EMM_BELGE_DONEM", "drop index UX_EMM_BELGE_SATIR_ALIS",
                   "drop index IX_EMM_BELGE_SATIR_ALIS",
@@ -426,8 +420,10 @@ private slots:
                   "create unique index UX_EMM_BELGE_SATIR_ALIS on EMM_BELGE_SATIR (ALIS_ID, AKTIF)",
                   "comment on table EMM_BELGE is 'emm 1'"})
                 exec(sql);
-            emm::ensureInstalled(company);
         }
+        // Opening the company again brings it up to date.
+        if (version > 0)
+            emm::ensureInstalled(company);
         smallCompany();
         emm::Issuer is = issuer();
         QList<qint64> ids;
@@ -448,6 +444,12 @@ private slots:
         } catch (const fb::DbError &e) {
             QVERIFY2(e.message().contains(last.number), qPrintable(e.message()));
         }
+        // And the document itself, its quality difference too.
+        QVERIFY_THROWS_EXCEPTION(
+            fb::DbError, exec("update EMM_BELGE set KALITE_FARKI = 1 where ID = :ID", {{"ID", last.id}}));
+        QCOMPARE(scalar("select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME = 'KALITE_FARK_EMM_KORUMA'")
+                     .toInt(),
+                 1);
     }
 
     // Two desktops issue at the same moment, each its own producers, and both the same one:

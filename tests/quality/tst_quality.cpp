@@ -7,6 +7,7 @@
 #include "Clock.h"
 #include "Decimal.h"
 #include "Fb.h"
+#include "Issuing.h"
 #include "MonthEnd.h"
 #include "QualitySchema.h"
 #include "Readings.h"
@@ -16,8 +17,11 @@
 #include "SqlHelper.h"
 #include "SqlScript.h"
 #include "TFrm_Toplam.h"
+#include "TcKimlikNo.h"
 #include "TestInstallation.h"
+#include "XmlSchema.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
 #include <cmath>
@@ -307,7 +311,7 @@ private slots:
             "insert into STOK_KART (ID, STOK_ADI, BIRIM, BIRIM_FIYAT) values (1, 'İNEK SÜTÜ', 'LT', 10)");
         for (const char *location :
              {"(10, -1, 'Vakalar')", "(20, -1, 'Çamlıca')", "(21, 20, 'Çamlıca Toplama')",
-              "(30, -1, 'Korunan')", "(40, -1, 'Boş Köy')"})
+              "(30, -1, 'Korunan')", "(40, -1, 'Boş Köy')", "(50, -1, 'Makbuzlu Köy')"})
             inst->company(
                 QStringLiteral("insert into MEVKI (PR_ID, PR_PARENT, PR_NAME) values %1").arg(location));
         inst->openAll();
@@ -670,6 +674,96 @@ private slots:
                         {{"C", account}})
                      .value<Decimal>());
         takeBack(db, 30, october);
+    }
+
+    // The e-Müstahsil Makbuzu of a posted month carries the difference as a charge or an
+    // allowance and pays what "Toplamlar" shows; a month is neither posted into a valid
+    // document's period nor taken back out of it.
+    void differenceInTheEmm() {
+        const Month september{2026, 9};
+        const int plus = addProducer(50, QStringLiteral("HASAN YILDIZ"));
+        const int minus = addProducer(50, QStringLiteral("FATMA KARA"));
+        for (const auto &[account, tc] : {std::pair{plus, "100000001"}, std::pair{minus, "100000002"}})
+            exec("update CARI_KART set TC_NO = :TC where ID = :ID",
+                 {{"ID", account}, {"TC", tckimlik::complete(QString::fromLatin1(tc))}});
+        addDeliveries(plus, september.first(), {"200;4,20;3,60", "100;4,00;3,50"});
+        addDeliveries(minus, september.first(), {"150;3,00;2,90"});
+        addLab(plus, september.first(), "30000;150000;0");
+        addLab(minus, september.first(), "350000;350000;0");
+        const DatabaseSettings &s = inst->databases().settings();
+        fb::Connection registry;
+        registry.open(settings::registryDatabaseName(s.directory), s.user, s.password);
+        emm::setSeries(db, QStringLiteral("KLT"));
+        emm::Issuer issuer(db, emm::readSupplier(registry, QStringLiteral("DEMO")), QStringLiteral("ALİ"));
+        const QDate from = september.first(), to = september.last();
+
+        // A document issued before the month is posted would not show the difference.
+        const emm::Issued early = issuer.issue(plus, from, to);
+        const QString refused = refusalOf([&] { post(db, 50, september); });
+        QVERIFY2(refused.contains("HASAN YILDIZ (" + early.number + ")"), qPrintable(refused));
+        QVERIFY(!refused.contains("FATMA KARA"));
+        QVERIFY(!postedMonth(db, 50, september));
+        issuer.cancel(early.id);
+
+        const PostedMonth posted = post(db, 50, september);
+        QCOMPARE(posted.movements, 2);
+        QTemporaryDir dir;
+        QStringList files;
+        QMap<int, qint64> documents;
+        for (const int account : {plus, minus}) {
+            const Decimal difference =
+                scalar("select TUTAR from KALITE_FARK where CARI_KART_ID = :C", {{"C", account}})
+                    .value<Decimal>();
+            QCOMPARE(difference.isNegative(), account == minus);
+            const Decimal net =
+                scalar("select sum(GENEL_TOPLAM) from ALIS where CARI_KART_ID = :C and ISLEM = 1",
+                       {{"C", account}})
+                    .value<Decimal>();
+            const emm::Issued d = issuer.issue(account, from, to);
+            documents[account] = d.id;
+            const QByteArray xml = emm::storedXml(db, d.id);
+            const QString payable = (net + difference).rescaled(2)->toString();
+            QVERIFY2(xml.contains("<cbc:PayableAmount currencyID=\"TRY\">" + payable.toUtf8() + "<"),
+                     xml.constData());
+            QVERIFY(xml.contains(QStringLiteral("<cbc:ChargeIndicator>%1</cbc:ChargeIndicator>")
+                                     .arg(account == plus ? "true" : "false")
+                                     .toUtf8()));
+            QVERIFY(
+                xml.contains(QStringLiteral("<cbc:AllowanceChargeReason>Kalite Farkı Eylül 2026").toUtf8()));
+            QVERIFY(xml.contains(QStringLiteral("<cbc:%1 currencyID=\"TRY\">%2<")
+                                     .arg(account == plus ? "ChargeTotalAmount" : "AllowanceTotalAmount",
+                                          difference.abs().rescaled(2)->toString())
+                                     .toUtf8()));
+            QCOMPARE(
+                scalar("select KALITE_FARKI from EMM_BELGE where ID = :ID", {{"ID", d.id}}).value<Decimal>(),
+                difference);
+            // What the document pays is the balance "Toplamlar" shows: nothing else moved it.
+            QCOMPARE(balance(account), net + difference);
+            const QString file = dir.filePath(d.number + ".xml");
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(xml);
+            files << file;
+        }
+        const QString failures = test::xmlSchemaFailures(test::creditNoteSchema(), files);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures));
+
+        // Taken back only after its documents are cancelled; the database refuses it too.
+        const QString kept = refusalOf([&] { takeBack(db, 50, september); });
+        QVERIFY2(kept.contains("HASAN YILDIZ") && kept.contains("FATMA KARA") && kept.contains("iptal"),
+                 qPrintable(kept));
+        try {
+            exec("delete from KALITE_FARK where CARI_KART_ID = :C", {{"C", plus}});
+            QFAIL("a difference in a valid document was deleted");
+        } catch (const fb::DbError &e) {
+            QCOMPARE(e.kind(), fb::DbErrorKind::RuleRefused);
+        }
+        QVERIFY(postedMonth(db, 50, september));
+        for (const qint64 id : documents)
+            issuer.cancel(id);
+        takeBack(db, 50, september);
+        QVERIFY(!postedMonth(db, 50, september));
+        registry.close();
     }
 
     // A database made before milk quality gets its tables when opened, and the history

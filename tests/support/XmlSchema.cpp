@@ -1,0 +1,23 @@
+#include "XmlSchema.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace lactora::test {
+
+QString creditNoteSchema() {
+    return QStringLiteral(LACTORA_SOURCE_DIR "/tests/emm/ubl-2.1/xsd/maindoc/UBL-CreditNote-2.1.xsd");
+}
+
+QString xmlSchemaFailures(const QString &schema, const QStringList &files) {
+    const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+    if (xmllint.isEmpty())
+        return QStringLiteral("xmllint is not installed (libxml2-utils)");
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(xmllint, QStringList{QStringLiteral("--noout"), QStringLiteral("--schema"), schema} + files);
+    p.waitForFinished(300000);
+    return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAll()).left(4000);
+}
+
+} // namespace lactora::test
