@@ -104,18 +104,22 @@ TFrm_Mustahsil_Makbuzlari::TFrm_Mustahsil_Makbuzlari(AppContext &context, const 
     model_ = new DatasetModel(rows_, this);
     grid_ = new ui::DataGrid(this);
     grid_->setObjectName(QStringLiteral("GridMakbuz"));
+    const ui::EditorSpec money = ui::EditorSpec::number(context_.dm->para_ondalik_format);
     grid_->addColumn(QStringLiteral("BELGE_NO"), QStringLiteral("Makbuz No"), 140);
-    grid_->addColumn(QStringLiteral("DUZENLEME"), QStringLiteral("Düzenleme"), 125);
-    grid_->addColumn(QStringLiteral("DONEM"), QStringLiteral("Dönem"), 150);
-    grid_->addColumn(QStringLiteral("UNVANI"), QStringLiteral("Üretici"), 180);
-    grid_->addColumn(QStringLiteral("TC_NO"), QStringLiteral("T.C. Kimlik No"), 100);
-    grid_->addColumn(QStringLiteral("SATIR"), QStringLiteral("Satır"), 45);
-    grid_->addColumn(QStringLiteral("TUTAR"), QStringLiteral("Brüt Tutar"), 100);
-    grid_->addColumn(QStringLiteral("KESINTI_TOPLAM"), QStringLiteral("Kesinti"), 90);
-    grid_->addColumn(QStringLiteral("GENEL_TOPLAM"), QStringLiteral("Net Tutar"), 100);
-    grid_->addColumn(QStringLiteral("KALITE_FARKI"), QStringLiteral("Kalite Farkı"), 90);
-    grid_->addColumn(QStringLiteral("ODENECEK"), QStringLiteral("Ödenecek"), 100);
-    grid_->addColumn(QStringLiteral("DURUM_METNI"), QStringLiteral("Durum"), 80);
+    grid_->addColumn(QStringLiteral("DUZENLEME"), QStringLiteral("Düzenleme"), 115);
+    grid_->addColumn(QStringLiteral("DONEM"), QStringLiteral("Dönem"), 140);
+    grid_->addColumn(QStringLiteral("UNVANI"), QStringLiteral("Üretici"), 160);
+    grid_->addColumn(QStringLiteral("TC_NO"), QStringLiteral("T.C. Kimlik No"), 95);
+    grid_->addColumn(QStringLiteral("SATIR"), QStringLiteral("Satır"), 40);
+    grid_->addColumn(QStringLiteral("TUTAR"), QStringLiteral("Brüt Tutar"), 95, ui::GridBand::Middle, money);
+    grid_->addColumn(QStringLiteral("KESINTI_TOPLAM"), QStringLiteral("Kesinti"), 80, ui::GridBand::Middle,
+                     money);
+    grid_->addColumn(QStringLiteral("GENEL_TOPLAM"), QStringLiteral("Net Tutar"), 95, ui::GridBand::Middle,
+                     money);
+    grid_->addColumn(QStringLiteral("KALITE_FARKI"), QStringLiteral("Kalite Farkı"), 85, ui::GridBand::Middle,
+                     money);
+    grid_->addColumn(QStringLiteral("ODENECEK"), QStringLiteral("Ödenecek"), 95, ui::GridBand::Middle, money);
+    grid_->addColumn(QStringLiteral("DURUM_METNI"), QStringLiteral("Durum"), 70);
     grid_->setFooter(QStringLiteral("BELGE_NO"), ui::GridAggregate::Count);
     grid_->setFooter(QStringLiteral("TUTAR"), ui::GridAggregate::Sum);
     grid_->setFooter(QStringLiteral("GENEL_TOPLAM"), ui::GridAggregate::Sum);
@@ -158,7 +162,7 @@ TFrm_Mustahsil_Makbuzlari::TFrm_Mustahsil_Makbuzlari(AppContext &context, const 
     layout->addLayout(filters);
     layout->addWidget(grid_, 1);
     layout->addLayout(bar);
-    resize(1180, 560);
+    resize(1270, 560);
 
     const auto guarded = [this](void (TFrm_Mustahsil_Makbuzlari::*action)()) {
         return [this, action] { MessageBox::guard([this, action] { (this->*action)(); }); };

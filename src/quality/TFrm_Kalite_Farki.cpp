@@ -292,7 +292,12 @@ void TFrm_Kalite_Farki::takeBack() {
                         QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
                         QMessageBox::No) != QMessageBox::Yes)
         return;
-    quality::takeBack(dm.Database, location, month);
+    try {
+        quality::takeBack(dm.Database, location, month);
+    } catch (const quality::Refusal &r) {
+        MessageBox::warning(this, r.message());
+        return;
+    }
     changed_ = true;
     showPreview();
     MessageBox::information(this, QStringLiteral("%1 kalite farkı geri alındı.").arg(month.title()));

@@ -180,8 +180,7 @@ private slots:
         QCOMPARE(issued.size(), producers.size());
         QCOMPARE(reported, producers.size());
 
-        QTemporaryDir dir;
-        QStringList files;
+        test::XmlFiles files;
         for (int i = 0; i < issued.size(); ++i) {
             const emm::Issued &d = issued[i];
             // Numbers follow each other from the first of the year.
@@ -219,13 +218,9 @@ private slots:
             QCOMPARE(money(stored["GENEL_TOPLAM"]), p.payable);
             QCOMPARE(stored["SATIR_SAYISI"].toInt(), p.lines);
 
-            const QString file = dir.filePath(d.number + ".xml");
-            QFile f(file);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(xml);
-            files << file;
+            QVERIFY(files.add(d.number + ".xml", xml));
         }
-        const QString failures = test::xmlSchemaFailures(test::creditNoteSchema(), files);
+        const QString failures = files.failures(test::creditNoteSchema());
         QVERIFY2(failures.isEmpty(), qPrintable(failures));
     }
 

@@ -707,8 +707,7 @@ private slots:
 
         const PostedMonth posted = post(db, 50, september);
         QCOMPARE(posted.movements, 2);
-        QTemporaryDir dir;
-        QStringList files;
+        test::XmlFiles files;
         QMap<int, qint64> documents;
         for (const int account : {plus, minus}) {
             const Decimal difference =
@@ -739,13 +738,9 @@ private slots:
                 difference);
             // What the document pays is the balance "Toplamlar" shows: nothing else moved it.
             QCOMPARE(balance(account), net + difference);
-            const QString file = dir.filePath(d.number + ".xml");
-            QFile f(file);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(xml);
-            files << file;
+            QVERIFY(files.add(d.number + ".xml", xml));
         }
-        const QString failures = test::xmlSchemaFailures(test::creditNoteSchema(), files);
+        const QString failures = files.failures(test::creditNoteSchema());
         QVERIFY2(failures.isEmpty(), qPrintable(failures));
 
         // Taken back only after its documents are cancelled; the database refuses it too.

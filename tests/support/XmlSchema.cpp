@@ -1,5 +1,6 @@
 #include "XmlSchema.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -18,6 +19,15 @@ QString xmlSchemaFailures(const QString &schema, const QStringList &files) {
     p.start(xmllint, QStringList{QStringLiteral("--noout"), QStringLiteral("--schema"), schema} + files);
     p.waitForFinished(300000);
     return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAll()).left(4000);
+}
+
+bool XmlFiles::add(const QString &name, const QByteArray &xml) {
+    const QString path = dir_.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(xml) != xml.size())
+        return false;
+    files_ << path;
+    return true;
 }
 
 } // namespace lactora::test
