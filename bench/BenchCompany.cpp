@@ -4,6 +4,7 @@
 #include "Fb.h"
 #include "Installation.h"
 #include "SchemaFiles.h"
+#include "TenYearCompany.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@ namespace lactora::bench {
 
 namespace {
 bool smokeRun = false;
+bool tenYearsRun = false;
 } // namespace
 
 Args parseArgs(int argc, char **argv) {
@@ -24,6 +26,8 @@ Args parseArgs(int argc, char **argv) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg == QLatin1String("--smoke"))
             smokeRun = true;
+        else if (arg == QLatin1String("--ten-years"))
+            tenYearsRun = true;
         else if (!dirGiven)
             a.dir = arg, dirGiven = true;
         else
@@ -36,11 +40,17 @@ bool smoke() {
     return smokeRun;
 }
 
+bool tenYears() {
+    return tenYearsRun;
+}
+
 int runs(int full, int few) {
     return smokeRun ? std::min(full, few) : full;
 }
 
 int producers() {
+    if (tenYearsRun)
+        return tenYearShape().producers;
     return smokeRun ? 40 : 20000;
 }
 
@@ -73,6 +83,8 @@ DatabaseSettings companyMadeOnce(const QString &directory, const QString &dataYo
 }
 
 DatabaseSettings benchCompany(const QString &directory, const QString &dataYol) {
+    if (tenYearsRun)
+        return tenYearCompany(directory);
     return companyMadeOnce(directory, dataYol, [](fb::Connection &c) {
         QTextStream out(stdout);
         DemoOptions o;

@@ -22,12 +22,16 @@ struct Args {
 Args parseArgs(int argc, char **argv);
 // Whether this is a smoke run.
 bool smoke();
+// Whether "--ten-years" was given: the benchmark then runs on the ten-year company
+// (TenYearCompany.h) instead of the one below.
+bool tenYears();
 // `full` repetitions, or `few` in a smoke run.
 int runs(int full, int few = 2);
 
 // The benchmark company: 20,000 accounts, 2,000,000 purchases, 500,000 sales and
 // payments over two years up to 30.11.2026. Made once in the directory and reused by
 // later runs. A smoke run makes a tiny company over the same two years, afresh each time.
+// With "--ten-years", the ten-year company.
 DatabaseSettings benchCompany(const QString &directory, const QString &dataYol = QStringLiteral("BENCH"));
 // A company database of that name in the directory, made by `fill` on a new database with
 // the default definitions once and reused by later runs (afresh in a smoke run).
