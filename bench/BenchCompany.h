@@ -43,4 +43,7 @@ int producers();
 // Median of the samples, in milliseconds.
 double median(QVector<double> samples);
 
+// The process's resident memory, in megabytes.
+double residentMegabytes();
+
 } // namespace lactora::bench

@@ -106,6 +106,21 @@ RawClient::RawClient(const QString &database) {
     tpb->dispose();
 }
 
+void RawClient::setForcedWrites(const QString &database, bool on) {
+    Status s;
+    IUtil *util = master()->getUtilInterface();
+    IXpbBuilder *dpb = util->getXpbBuilder(&s.w, IXpbBuilder::DPB, nullptr, 0);
+    dpb->insertString(&s.w, isc_dpb_user_name, "SYSDBA");
+    dpb->insertString(&s.w, isc_dpb_password, "pinewoods");
+    dpb->insertInt(&s.w, isc_dpb_force_write, on ? 1 : 0);
+    IProvider *prov = master()->getDispatcher();
+    IAttachment *att = prov->attachDatabase(&s.w, database.toUtf8().constData(), dpb->getBufferLength(&s.w),
+                                            dpb->getBuffer(&s.w));
+    prov->release();
+    dpb->dispose();
+    att->detach(&s.w);
+}
+
 RawClient::~RawClient() {
     Status s;
     tra_->rollback(&s.w);

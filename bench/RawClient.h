@@ -27,6 +27,10 @@ public:
     int executeReturningInt(Firebird::IStatement *st, const std::vector<QVariant> &params);
     void rollbackRetaining();
 
+    // Switches the database's forced writes (synchronous page writes) on or off for good:
+    // off only while a generator writes a company that nobody uses yet.
+    static void setForcedWrites(const QString &database, bool on);
+
 private:
     Firebird::IAttachment *att_ = nullptr;
     Firebird::ITransaction *tra_ = nullptr;

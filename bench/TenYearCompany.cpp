@@ -3,6 +3,7 @@
 #include "BenchCompany.h"
 #include "Decimal.h"
 #include "Fb.h"
+#include "RawClient.h"
 #include "TcKimlikNo.h"
 
 #include <QElapsedTimer>
@@ -273,6 +274,9 @@ Switched switchOff(fb::Connection &db) {
                                  "('ALIS', 'SATIS') and coalesce(i.rdb$index_inactive, 0) = 0 and not "
                                  "exists (select 1 from rdb$relation_constraints c where c.rdb$index_name "
                                  "= i.rdb$index_name)"));
+    // The keys to the accounts are checked and indexed once at the end, not row by row.
+    for (const char *table : {"ALIS", "SATIS"})
+        exec(db, QStringLiteral("alter table %1 drop constraint FK_%1_CARI").arg(QLatin1String(table)));
     for (const QString &t : s.triggers)
         exec(db, QStringLiteral("alter trigger %1 inactive").arg(t));
     for (const QString &i : s.indexes)
@@ -281,6 +285,10 @@ Switched switchOff(fb::Connection &db) {
 }
 
 void switchOn(fb::Connection &db, const Switched &s) {
+    for (const char *table : {"ALIS", "SATIS"})
+        exec(db, QStringLiteral("alter table %1 add constraint FK_%1_CARI foreign key (CARI_KART_ID) references "
+                                "CARI_KART (ID)")
+                     .arg(QLatin1String(table)));
     for (const QString &i : s.indexes)
         exec(db, QStringLiteral("alter index %1 active").arg(i));
     for (const QString &t : s.triggers)
@@ -334,12 +342,13 @@ int largestVillage() {
 DatabaseSettings tenYearCompany(const QString &directory, TenYearMaking *making) {
     TenYearMaking m;
     const TenYearShape shape = tenYearShape();
-    DatabaseSettings s = companyMadeOnce(directory, QStringLiteral("ONYIL"), [&](fb::Connection &c) {
+    DatabaseSettings s = companyMadeOnce(directory, QStringLiteral("BENCH"), [&](fb::Connection &c) {
         QTextStream out(stdout);
         m.made = true;
         masterData(c, shape);
         const Rates rates = readRates(c);
         const Switched off = switchOff(c);
+        RawClient::setForcedWrites(c.databaseName(), false);
         const QString name = c.databaseName();
         const DatabaseSettings settings;
         QVector<QDate> months;
@@ -376,6 +385,7 @@ DatabaseSettings tenYearCompany(const QString &directory, TenYearMaking *making)
         m.writeSeconds = t.elapsed() / 1000.0;
         t.restart();
         switchOn(c, off);
+        RawClient::setForcedWrites(c.databaseName(), true);
         sumDailyTotals(c);
         exec(c, QStringLiteral("set generator GEN_ALIS_ID to %1")
                     .arg((shape.first.daysTo(shape.last) + 1) * 10000));
@@ -384,7 +394,7 @@ DatabaseSettings tenYearCompany(const QString &directory, TenYearMaking *making)
         m.purchases = count(c, QStringLiteral("ALIS"));
         m.sales = count(c, QStringLiteral("SATIS"));
     });
-    m.fileBytes = QFileInfo(settings::companyDatabaseName(s.directory, QStringLiteral("ONYIL"))).size();
+    m.fileBytes = QFileInfo(settings::companyDatabaseName(s.directory, QStringLiteral("BENCH"))).size();
     if (making)
         *making = m;
     return s;

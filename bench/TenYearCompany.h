@@ -14,7 +14,8 @@ class Connection;
 // collection points; two deliveries a day from every producer from 01.12.2016 to 30.11.2026
 // (about 36,500,000 purchases), six sales of feed and two payments a month to each (about
 // 4,800,000). Made once in the directory and reused; a smoke run makes 60 producers over
-// three months.
+// three months. Its file is BENCH.FDB, as the other benchmark company's, so that every
+// benchmark runs on it with "--ten-years" and a directory of its own.
 //
 // The movements are written inside the engine, month by month on two attachments at once,
 // with the movement tables' triggers and secondary indexes switched off: every column the

@@ -14,9 +14,11 @@
 #include "TFRMANAFORM.h"
 #include "TFrm_DataModule.h"
 #include "TFrm_DataModule_Firma.h"
+#include "TFrm_Toplam.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTextStream>
 #include <firebird/Interface.h>
@@ -113,5 +115,82 @@ int main(int argc, char **argv) {
     out << "  pencere (iki liste + alt toplamlar) : " << w << " ms   (hedef <= 50 ms)\n";
     out << "  ham istemci (iki sorgu)             : " << r << " ms\n";
     out << "  oran                                : " << w / r << " x\n";
+
+    // "Toplamlar" of the account in view: the eight sums and the window showing them, against
+    // one raw statement per table summing the account's whole history and the period at once.
+    Firebird::IStatement *rawSums[] = {
+        raw.prepare(
+            QStringLiteral("select sum(iif(ISLEM = 1, MIKTAR, 0)), sum(iif(ISLEM = 1, GENEL_TOPLAM, 0)), "
+                           "sum(iif(ISLEM = 2, TUTAR, 0)), sum(iif(TARIH between ? and ? and ISLEM = 1, "
+                           "GENEL_TOPLAM, 0)), sum(iif(TARIH between ? and ? and ISLEM = 2, TUTAR, 0)) "
+                           "from ALIS where CARI_KART_ID = ?")),
+        raw.prepare(
+            QStringLiteral("select sum(iif(ISLEM = 1, TUTAR, 0)), sum(iif(ISLEM = 2, TUTAR, 0)), "
+                           "sum(iif(TARIH between ? and ? and ISLEM = 1, TUTAR, 0)), sum(iif(TARIH "
+                           "between ? and ? and ISLEM = 2, TUTAR, 0)) from SATIS where CARI_KART_ID = ?"))};
+    QVector<double> totalsWindow, totalsRaw;
+    for (int i = 1; i <= std::min(runs, 100); ++i) {
+        const QVariant account = cari->value(i, cari->fieldIndex("ID"));
+        for (auto *st : rawSums)
+            raw.readAll(st, {t1, t2, t1, t2, account});
+        t.start();
+        TFrm_Toplam::runQueries(dm, account, t1, t2);
+        {
+            TFrm_Toplam totals(context, &main);
+            totals.show();
+            QApplication::processEvents();
+            totals.overallBalanceField()->text();
+        }
+        totalsWindow << t.nsecsElapsed() / 1e6;
+        t.start();
+        for (auto *st : rawSums)
+            raw.readAll(st, {t1, t2, t1, t2, account});
+        totalsRaw << t.nsecsElapsed() / 1e6;
+    }
+    const double tw = bench::median(totalsWindow), tr = bench::median(totalsRaw);
+    out << "\"Toplamlar\" (" << totalsWindow.size() << " ölçüm), ortanca:\n";
+    out << "  pencere (sekiz toplam, gösterilmiş) : " << tw << " ms   (hedef <= 20 ms)\n";
+    out << "  ham istemci (tablo başına bir sorgu) : " << tr << " ms\n";
+    out << "  oran                                : " << tw / tr << " x\n";
+
+    // The producer search while typing a name, in the location with the most accounts: the
+    // list filtered at each key,
+    // against the raw statement finding the same producers.
+    int largest = 0, most = 0;
+    for (int m = 0; m < dm.Tbl_Mevki_Liste->rowCount(); ++m) {
+        dm.Tbl_Mevki_Liste->setCurrentRow(m);
+        QApplication::processEvents();
+        cari->fetchAll();
+        if (cari->rowCount() > most)
+            most = cari->rowCount(), largest = m;
+    }
+    dm.Tbl_Mevki_Liste->setCurrentRow(largest);
+    QApplication::processEvents();
+    cari->fetchAll();
+    const QString typed =
+        cari->value(cari->rowCount() / 2, cari->fieldIndex("UNVANI")).toString().left(6).trimmed();
+    Firebird::IStatement *rawSearch = raw.prepare(
+        QStringLiteral("select ID, UNVANI from CARI_KART where UNVANI containing ? order by UNVANI"));
+    QVector<double> keys, keysRaw;
+    for (int round = 0; round < bench::runs(5, 1); ++round) {
+        for (int n = 1; n <= typed.size(); ++n) {
+            t.start();
+            main.cariGrid()->setSearchText(QStringLiteral("UNVANI"), typed.left(n));
+            QApplication::processEvents();
+            main.cariGrid()->visibleRowCount();
+            keys << t.nsecsElapsed() / 1e6;
+            t.start();
+            raw.readAll(rawSearch, {typed.left(n)});
+            keysRaw << t.nsecsElapsed() / 1e6;
+        }
+        main.cariGrid()->setSearchText(QStringLiteral("UNVANI"), QString());
+        QApplication::processEvents();
+    }
+    const double kw = bench::median(keys), kr = bench::median(keysRaw);
+    out << "Üretici arama, tuş başına (\"" << typed << "\", " << cari->rowCount() << " hesap), ortanca:\n";
+    out << "  liste süzüldü                       : " << kw << " ms   (hedef <= 20 ms)\n";
+    out << "  ham istemci (aynı üreticiler)       : " << kr << " ms\n";
+    out << "  oran                                : " << kw / kr << " x\n";
+    out << "Programın belleği bu işlerden sonra   : " << bench::residentMegabytes() << " MB\n";
     return 0;
 }

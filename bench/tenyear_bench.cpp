@@ -37,7 +37,7 @@ int run(int argc, char **argv) {
     const QLocale tr(QLocale::Turkish, QLocale::Turkey);
     bench::TenYearMaking making;
     const DatabaseSettings s = bench::tenYearCompany(args.dir, &making);
-    const QString name = settings::companyDatabaseName(s.directory, QStringLiteral("ONYIL"));
+    const QString name = settings::companyDatabaseName(s.directory, QStringLiteral("BENCH"));
     const bench::TenYearShape shape = bench::tenYearShape();
     out << "On yıllık şirket: " << shape.producers << " üretici, " << shape.villages << " köy, "
         << shape.first.toString(QStringLiteral("dd.MM.yyyy")) << " - "

@@ -156,8 +156,9 @@ public:
 
     // Runs a statement without a cursor; a singleton select fills the current row.
     void execute(Transaction &tr);
-    // Rows the last execute inserted, updated or deleted.
-    quint64 affectedRows() const { return affected_; }
+    // Rows the last execute inserted, updated or deleted. Asked of the server only when
+    // wanted: on a slow line that question is a round trip of its own.
+    quint64 affectedRows() const;
     // Opens the cursor of a select; rows are then fetched one by one.
     void open(Transaction &tr);
     bool fetch(); // false at the end; the cursor is then closed
@@ -193,7 +194,8 @@ private:
     std::vector<unsigned char> inBuf_, outBuf_;
     bool isSelect_ = false;
     bool hasRow_ = false;
-    quint64 affected_ = 0;
+    mutable quint64 affected_ = 0;
+    mutable bool affectedAsked_ = true;
 };
 
 } // namespace lactora::fb

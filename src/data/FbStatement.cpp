@@ -151,14 +151,25 @@ void Statement::execute(Transaction &tr) {
     call([&](ThrowStatusWrapper *st) {
         stmt_->execute(st, t, inMeta_, inBuf_.data(), outMeta_, outBuf_.empty() ? nullptr : outBuf_.data());
     });
-    affected_ = isSelect_ ? 0 : call([&](ThrowStatusWrapper *st) { return stmt_->getAffectedRecords(st); });
+    affected_ = 0;
+    affectedAsked_ = isSelect_;
     hasRow_ = !columns_.empty();
     cursorTr_ = &tr;
+}
+
+quint64 Statement::affectedRows() const {
+    if (!affectedAsked_) {
+        affected_ = call([&](ThrowStatusWrapper *st) { return stmt_->getAffectedRecords(st); });
+        affectedAsked_ = true;
+    }
+    return affected_;
 }
 
 void Statement::open(Transaction &tr) {
     closeCursor();
     fillInput(tr);
+    affected_ = 0;
+    affectedAsked_ = true;
     ITransaction *t = tr.handle();
     cursor_ = call([&](ThrowStatusWrapper *st) {
         return stmt_->openCursor(st, t, inMeta_, inBuf_.data(), outMeta_, 0);
