@@ -8,6 +8,7 @@
 #include "DateEdit.h"
 #include "Fb.h"
 #include "Installation.h"
+#include "MainWindowBench.h"
 #include "RawClient.h"
 #include "SchemaFiles.h"
 #include "Settings.h"
@@ -38,53 +39,20 @@ int main(int argc, char **argv) {
     const bench::Args args = bench::parseArgs(argc, argv);
     const QString &dir = args.dir;
     const DatabaseSettings s = bench::benchCompany(dir);
-    TFrm_DataModule dm;
-    dm.openCompany(s, "BENCH");
-    // The main window names the company and the user that logged in: the registry, as the
-    // login window leaves it.
-    const QString registry = settings::registryDatabaseName(s.directory);
-    if (!installation::databaseExists(registry, s.user, s.password)) {
-        schema::createRegistryDatabase(registry, s.user, s.password);
-        fb::Connection c;
-        c.open(registry, s.user, s.password);
-        installation::addUser(c, QStringLiteral("KIYAS"), QStringLiteral("kiyas"), QStringLiteral("Kıyas"));
-        installation::addCompany(c, QStringLiteral("BENCH"), QStringLiteral("Kıyas Şirketi"),
-                                 QStringLiteral("BENCH"));
-    }
-    TFrm_DataModule_Firma firma;
-    firma.openRegistry(s);
-    for (Dataset *d : {firma.Tbl_Firmalar, firma.Tbl_Kullanicilar})
-        d->open();
-    firma.Tbl_Firmalar->locate(QStringLiteral("FIRMA_KODU"), QStringLiteral("BENCH"));
-    firma.Tbl_Kullanicilar->locate(QStringLiteral("KULLANICI_ADI"), QStringLiteral("KIYAS"));
-    AppContext context;
-    context.dm = &dm;
-    context.firma = &firma;
-    context.database = s;
-    context.programDir = s.directory;
-    TFRMANAFORM main(context);
-    main.setAttribute(Qt::WA_DeleteOnClose, false);
-    main.resize(1280, 800);
-    main.show();
-    QApplication::processEvents();
     const QDate t1(2026, 3, 1), t2(2026, 3, 31);
-    main.tarih1()->setDate(t1);
-    main.tarih2()->setDate(t2);
-    main.btnSorgulaClick();
-    QApplication::processEvents();
+    bench::MainWindowBench fixture(s, QStringLiteral("BENCH"), t1, t2);
+    TFrm_DataModule &dm = fixture.dm;
+    AppContext &context = fixture.context;
+    TFRMANAFORM &main = *fixture.main;
 
     bench::RawClient raw(settings::companyDatabaseName(s.directory, "BENCH"));
     Firebird::IStatement *rawAlis = raw.prepare(positional(TFRMANAFORM::alisRangeSql().join('\n')));
     Firebird::IStatement *rawSatis = raw.prepare(positional(TFRMANAFORM::satisRangeSql().join('\n')));
 
     Dataset *cari = dm.Tbl_Cari_Liste;
-    // Villages hold collection points; the accounts are in the points.
     // Villages hold collection points and a producer or two of their own; the first location
     // with a list of accounts to move through is measured.
-    for (int m = 0; m < dm.Tbl_Mevki_Liste->rowCount() && cari->rowCount() < 2; ++m)
-        dm.Tbl_Mevki_Liste->setCurrentRow(m);
-    QApplication::processEvents();
-    cari->fetchAll();
+    fixture.chooseLocationWith(2);
     const int runs = std::min(bench::runs(400, 10), cari->rowCount() - 1);
     if (runs < 1) {
         out << "Ölçülecek hesap yok: hiçbir mevkide birden çok hesap bulunamadı." << Qt::endl;

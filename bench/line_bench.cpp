@@ -1,0 +1,185 @@
+// A clerk at a collection point reaching the office's Firebird server over a slow line: the
+// main window and "Tekli Alış" on a small company on the server, reached through a relay
+// that holds every packet back for half the round trip each way (SlowLine). For each action
+// a clerk does per producer, the round trips it makes and its time at 0, 20 and 50 ms.
+// Needs the test server (LACTORA_TEST_SERVER_HOST, _DIR, _PASSWORD, as ./test.sh starts it);
+// without it, says so and stops.
+#include "BenchCompany.h"
+#include "DataGrid.h"
+#include "Dataset.h"
+#include "Decimal.h"
+#include "DemoData.h"
+#include "Fb.h"
+#include "Installation.h"
+#include "MainWindowBench.h"
+#include "MovementCommands.h"
+#include "SchemaFiles.h"
+#include "SlowLine.h"
+#include "TFRMANAFORM.h"
+#include "TFrm_Alis.h"
+#include "TFrm_Toplam.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTextStream>
+#include <functional>
+#include <map>
+
+using namespace lactora;
+
+namespace {
+
+struct Measured {
+    QVector<double> ms;
+    QVector<double> trips;
+};
+
+// Makes the company on the server afresh: a village's worth of producers and two months.
+void makeCompany(const QString &name, const DatabaseSettings &s) {
+    if (installation::databaseExists(name, s.user, s.password)) {
+        fb::Connection old;
+        old.open(name, s.user, s.password);
+        old.drop();
+    }
+    schema::createCompanyDatabase(name, s.user, s.password);
+    fb::Connection c;
+    c.open(name, s.user, s.password);
+    installation::writeDefaultDefinitions(c);
+    DemoOptions o;
+    o.producers = bench::smoke() ? 20 : 200;
+    o.months = 2;
+    o.lastDay = QDate(2026, 11, 30);
+    fillDemoCompany(c, o);
+    c.close();
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    registerDecimalType();
+    QTextStream out(stdout);
+    bench::parseArgs(argc, argv);
+    const QString host = qEnvironmentVariable("LACTORA_TEST_SERVER_HOST");
+    const QString serverDir = qEnvironmentVariable("LACTORA_TEST_SERVER_DIR");
+    if (host.isEmpty() || serverDir.isEmpty()) {
+        out << "Firebird sunucusu verilmedi (LACTORA_TEST_SERVER_HOST, LACTORA_TEST_SERVER_DIR); yavaş hat "
+               "ölçülmedi."
+            << Qt::endl;
+        return 0;
+    }
+    // The server runs on this machine: its folder is made here, open to the server's account.
+    const QString folder = QDir(serverDir).filePath(QStringLiteral("line_bench"));
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                      QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                      QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                      QFileDevice::WriteOther | QFileDevice::ExeOther);
+    DatabaseSettings direct;
+    direct.directory = host + QLatin1Char(':') + folder;
+    direct.password = qEnvironmentVariable("LACTORA_TEST_SERVER_PASSWORD", direct.password);
+    for (const QString &old : {settings::registryDatabaseName(direct.directory)})
+        if (installation::databaseExists(old, direct.user, direct.password)) {
+            fb::Connection c;
+            c.open(old, direct.user, direct.password);
+            c.drop();
+        }
+    makeCompany(settings::companyDatabaseName(direct.directory, QStringLiteral("LINE")), direct);
+
+    bench::SlowLine line(QStringLiteral("127.0.0.1"), 3050, 0);
+    DatabaseSettings s = direct;
+    s.directory = QStringLiteral("127.0.0.1/%1:%2").arg(line.port()).arg(folder);
+    const QDate t1(2026, 11, 1), t2(2026, 11, 30);
+    bench::MainWindowBench fixture(s, QStringLiteral("LINE"), t1, t2);
+    TFrm_DataModule &dm = fixture.dm;
+    TFRMANAFORM &main = *fixture.main;
+    Dataset *cari = dm.Tbl_Cari_Liste;
+    if (!fixture.chooseLocationWith(3)) {
+        out << "Ölçülecek hesap yok." << Qt::endl;
+        return 1;
+    }
+    dm.Tbl_Tanimlar->open();
+
+    const int runs = bench::runs(8, 2);
+    const QVector<int> lines = bench::smoke() ? QVector<int>{0, 20} : QVector<int>{0, 20, 50};
+    const QStringList actions = {QStringLiteral("sonraki hesap (iki liste, alt toplamlar)"),
+                                 QStringLiteral("üretici arama, bir tuş"),
+                                 QStringLiteral("\"Toplamlar\""),
+                                 QStringLiteral("\"Tekli Alış\" açılışı"),
+                                 QStringLiteral("miktar yazıldı"),
+                                 QStringLiteral("\"Tamam\" (kaydet)")};
+    std::map<int, std::map<QString, Measured>> results;
+    QElapsedTimer t;
+    const auto measure = [&](int rtt, const QString &action, const std::function<void()> &step) {
+        line.resetCounters();
+        t.start();
+        step();
+        Measured &m = results[rtt][action];
+        m.ms << t.nsecsElapsed() / 1e6;
+        m.trips << double(line.roundTrips());
+    };
+    int row = 0;
+    for (const int rtt : lines) {
+        line.setRoundTrip(rtt);
+        for (int i = 0; i < runs; ++i) {
+            row = (row + 1) % cari->rowCount();
+            measure(rtt, actions[0], [&] {
+                cari->setCurrentRow(row);
+                main.alisGrid()->footerText("GUN");
+                main.satisGrid()->footerText("GUN");
+                QApplication::processEvents();
+            });
+            const QString name = cari->value(QStringLiteral("UNVANI")).toString();
+            measure(rtt, actions[1], [&] {
+                main.cariGrid()->setSearchText(QStringLiteral("UNVANI"), name.left(2));
+                QApplication::processEvents();
+            });
+            main.cariGrid()->setSearchText(QStringLiteral("UNVANI"), QString());
+            QApplication::processEvents();
+            cari->setCurrentRow(row);
+            const QVariant account = cari->value(QStringLiteral("ID"));
+            measure(rtt, actions[2], [&] {
+                TFrm_Toplam::runQueries(dm, account, t1, t2);
+                TFrm_Toplam totals(fixture.context, &main);
+                totals.show();
+                QApplication::processEvents();
+            });
+            std::unique_ptr<TFrm_Alis> window;
+            measure(rtt, actions[3], [&] {
+                movements::startMovement(fixture.context, movements::Kind::Purchase, account);
+                window = std::make_unique<TFrm_Alis>(fixture.context);
+                window->show();
+                QApplication::processEvents();
+            });
+            measure(rtt, actions[4], [&] {
+                dm.Tbl_Alis->setValue(QStringLiteral("MIKTAR"), QVariant::fromValue(Decimal(125, 1)));
+                dm.Tbl_Alis->post();
+            });
+            measure(rtt, actions[5], [&] {
+                window->btnTamamClick();
+                QApplication::processEvents();
+            });
+            window.reset();
+        }
+    }
+
+    out << Qt::fixed;
+    out.setRealNumberPrecision(1);
+    out << "Yavaş hat: sunucuya bir aktarıcı üzerinden (" << runs << " ölçüm, ortanca)\n";
+    out << "  iş; gidiş-dönüş sayısı; süre (ms) her hatta:";
+    for (const int rtt : lines)
+        out << "  " << rtt << " ms";
+    out << "\n";
+    for (const QString &action : actions) {
+        out << "  " << action << ": " << bench::median(results[lines.last()][action].trips)
+            << " gidiş-dönüş;";
+        for (const int rtt : lines)
+            out << "  " << bench::median(results[rtt][action].ms);
+        out << "\n";
+    }
+    out << "  (hedef: üretici başına her iş en çok 3 gidiş-dönüş, 50 ms hatta 150 ms altında)" << Qt::endl;
+    return 0;
+}
