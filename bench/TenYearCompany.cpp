@@ -1,5 +1,6 @@
 #include "TenYearCompany.h"
 
+#include "AccountBalances.h"
 #include "BenchCompany.h"
 #include "Decimal.h"
 #include "Fb.h"
@@ -286,9 +287,10 @@ Switched switchOff(fb::Connection &db) {
 
 void switchOn(fb::Connection &db, const Switched &s) {
     for (const char *table : {"ALIS", "SATIS"})
-        exec(db, QStringLiteral("alter table %1 add constraint FK_%1_CARI foreign key (CARI_KART_ID) references "
-                                "CARI_KART (ID)")
-                     .arg(QLatin1String(table)));
+        exec(db,
+             QStringLiteral("alter table %1 add constraint FK_%1_CARI foreign key (CARI_KART_ID) references "
+                            "CARI_KART (ID)")
+                 .arg(QLatin1String(table)));
     for (const QString &i : s.indexes)
         exec(db, QStringLiteral("alter index %1 active").arg(i));
     for (const QString &t : s.triggers)
@@ -387,6 +389,11 @@ DatabaseSettings tenYearCompany(const QString &directory, TenYearMaking *making)
         switchOn(c, off);
         RawClient::setForcedWrites(c.databaseName(), true);
         sumDailyTotals(c);
+        {
+            fb::Transaction tr(c);
+            balances::rebuild(c, tr);
+            tr.commit();
+        }
         exec(c, QStringLiteral("set generator GEN_ALIS_ID to %1")
                     .arg((shape.first.daysTo(shape.last) + 1) * 10000));
         exec(c, QStringLiteral("set generator GEN_SATIS_ID to %1").arg((months.size() + 1) * 50000));

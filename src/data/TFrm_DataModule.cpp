@@ -1,6 +1,7 @@
 #include "TFrm_DataModule.h"
 
 #include "ChangeHistory.h"
+#include "AccountBalances.h"
 #include "DailyTotals.h"
 #include "Dataset.h"
 #include "DatasetModel.h"
@@ -256,6 +257,7 @@ void TFrm_DataModule::openCompany(const DatabaseSettings &s, const QString &data
     quality::ensureInstalled(Database);
     history::ensureInstalled(Database);
     daily::ensureInstalled(Database);
+    balances::ensureInstalled(Database);
     emm::ensureInstalled(Database);
     fb::Transaction tr(Database);
     history::setProgramUser(Database, tr, programUser);

@@ -1,6 +1,7 @@
 #include "SchemaFiles.h"
 
 #include "ChangeHistory.h"
+#include "AccountBalances.h"
 #include "DailyTotals.h"
 #include "EmmSchema.h"
 #include "Error.h"
@@ -49,6 +50,7 @@ void createCompanyDatabase(const QString &name, const QString &user, const QStri
     quality::ensureInstalled(c);
     history::ensureInstalled(c);
     daily::ensureInstalled(c);
+    balances::ensureInstalled(c);
     emm::ensureInstalled(c);
     c.close();
 }

@@ -110,11 +110,12 @@ Query accountList(ListKind kind, const ListFilter &filter) {
                     << QStringLiteral("(SELECT sum(t3.tutar) FROM satis T3 WHERE T3.cari_kart_id = T1.id and "
                                       "T3.TARIH BETWEEN :TT3 AND :TT4) AS sgt   ");
         } else {
-            q.lines
-                << QStringLiteral(
-                       ",(SELECT sum(t2.genel_toplam) FROM alis T2 WHERE T2.cari_kart_id = T1.id) AS agt, ")
-                << QStringLiteral(
-                       "(SELECT sum(t3.tutar) FROM satis T3 WHERE T3.cari_kart_id = T1.id ) AS sgt   ");
+            // Of all time: the totals the database keeps per account (CARI_BAKIYE), equal to the
+            // sums of his movements, empty where he has none.
+            q.lines << QStringLiteral(",(SELECT iif(sum(T2.alis_adet) > 0, sum(T2.alis_genel), null) FROM "
+                                      "cari_bakiye T2 WHERE T2.cari_kart_id = T1.id) AS agt, ")
+                    << QStringLiteral("(SELECT iif(sum(T3.satis_adet) > 0, sum(T3.satis_tutar), null) FROM "
+                                      "cari_bakiye T3 WHERE T3.cari_kart_id = T1.id ) AS sgt   ");
         }
     } else {
         const QString table = kind == ListKind::Purchased ? QStringLiteral("alis") : QStringLiteral("SATIS");

@@ -1,5 +1,7 @@
 #include "SummaryReports.h"
 
+#include "AccountBalances.h"
+
 #include "AccountStatement.h"
 #include "AppContext.h"
 #include "Conventions.h"
@@ -115,8 +117,12 @@ void runAccountStatement(AppContext &context, const QVariant &account, const QDa
 void runList(AppContext &context, ListKind kind, const ListFilter &filter, Mode mode, QWidget *parent) {
     TFrm_DataModule &dm = *context.dm;
     ClosedAfterwards closed{dm.Tbl_RU};
-    run(*dm.Tbl_RU, accountList(kind, filter));
     const bool period = listOffersDates(kind) && filter.t1.isValid() && filter.t2.isValid();
+    // The all-time balances come from the kept totals: their differences are folded first,
+    // so that each account has a row or two to read.
+    if (kind == ListKind::Balances && !period)
+        balances::fold(dm.Database);
+    run(*dm.Tbl_RU, accountList(kind, filter));
     context.rapor->setExportName(period ? exportName(listTitle(kind), filter.t1, filter.t2)
                                         : listTitle(kind));
     context.rapor->runReport(
