@@ -346,8 +346,9 @@ private slots:
                 st->setParam(0, 1);
                 st->setParam(1, QStringLiteral("Ayşe"));
                 st->execute(tr);
-                QCOMPARE(st->affectedRows(), quint64(1));
             });
+        // Asked only when wanted: the count is a question of its own.
+        step("affected rows asked", [&] { QCOMPARE(st->affectedRows(), quint64(1)); });
         step("commit retaining", [&] { tr.commitRetaining(); });
         step("commit", [&] { tr.commit(); });
         st.reset(); // a statement goes before its attachment
