@@ -8,19 +8,16 @@
 #include "DataGrid.h"
 #include "Dataset.h"
 #include "Decimal.h"
-#include "DemoData.h"
 #include "Fb.h"
-#include "Installation.h"
 #include "MainWindowBench.h"
 #include "MovementCommands.h"
-#include "SchemaFiles.h"
+#include "ServerCompany.h"
 #include "SlowLine.h"
 #include "TFRMANAFORM.h"
 #include "TFrm_Alis.h"
 #include "TFrm_Toplam.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTextStream>
@@ -36,25 +33,6 @@ struct Measured {
     QVector<double> trips;
 };
 
-// Makes the company on the server afresh: a village's worth of producers and two months.
-void makeCompany(const QString &name, const DatabaseSettings &s) {
-    if (installation::databaseExists(name, s.user, s.password)) {
-        fb::Connection old;
-        old.open(name, s.user, s.password);
-        old.drop();
-    }
-    schema::createCompanyDatabase(name, s.user, s.password);
-    fb::Connection c;
-    c.open(name, s.user, s.password);
-    installation::writeDefaultDefinitions(c);
-    DemoOptions o;
-    o.producers = bench::smoke() ? 20 : 200;
-    o.months = 2;
-    o.lastDay = QDate(2026, 11, 30);
-    fillDemoCompany(c, o);
-    c.close();
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -63,34 +41,18 @@ int main(int argc, char **argv) {
     registerDecimalType();
     QTextStream out(stdout);
     bench::parseArgs(argc, argv);
-    const QString host = qEnvironmentVariable("LACTORA_TEST_SERVER_HOST");
-    const QString serverDir = qEnvironmentVariable("LACTORA_TEST_SERVER_DIR");
-    if (host.isEmpty() || serverDir.isEmpty()) {
+    const std::optional<DatabaseSettings> direct = bench::serverFolder(QStringLiteral("line_bench"));
+    if (!direct) {
         out << "Firebird sunucusu verilmedi (LACTORA_TEST_SERVER_HOST, LACTORA_TEST_SERVER_DIR); yavaş hat "
                "ölçülmedi."
             << Qt::endl;
         return 0;
     }
-    // The server runs on this machine: its folder is made here, open to the server's account.
-    const QString folder = QDir(serverDir).filePath(QStringLiteral("line_bench"));
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                      QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                                      QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                      QFileDevice::WriteOther | QFileDevice::ExeOther);
-    DatabaseSettings direct;
-    direct.directory = host + QLatin1Char(':') + folder;
-    direct.password = qEnvironmentVariable("LACTORA_TEST_SERVER_PASSWORD", direct.password);
-    for (const QString &old : {settings::registryDatabaseName(direct.directory)})
-        if (installation::databaseExists(old, direct.user, direct.password)) {
-            fb::Connection c;
-            c.open(old, direct.user, direct.password);
-            c.drop();
-        }
-    makeCompany(settings::companyDatabaseName(direct.directory, QStringLiteral("LINE")), direct);
+    bench::makeServerCompany(*direct, QStringLiteral("LINE"), bench::smoke() ? 20 : 200);
+    const QString folder = direct->directory.mid(direct->directory.indexOf(u':') + 1);
 
     bench::SlowLine line(QStringLiteral("127.0.0.1"), 3050, 0);
-    DatabaseSettings s = direct;
+    DatabaseSettings s = *direct;
     s.directory = QStringLiteral("127.0.0.1/%1:%2").arg(line.port()).arg(folder);
     const QDate t1(2026, 11, 1), t2(2026, 11, 30);
     bench::MainWindowBench fixture(s, QStringLiteral("LINE"), t1, t2);
