@@ -133,6 +133,23 @@ int main(int argc, char **argv) {
             << " | " << m.oldestSnapshot << " | " << QString::number(ms, 'f', 2) << " | "
             << backVersionReads(monitor) << "\n";
     }
+    // Who holds the oldest snapshot: each open transaction with the oldest it keeps.
+    {
+        fb::Transaction tr(monitor, fb::Transaction::Kind::ReadOnlySnapshot);
+        auto st = monitor.statement(
+            QStringLiteral(
+                "select MON$TRANSACTION_ID, MON$OLDEST_ACTIVE, MON$ISOLATION_MODE, MON$READ_ONLY, "
+                "MON$ATTACHMENT_ID from MON$TRANSACTIONS where MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                "order by MON$OLDEST_ACTIVE, MON$TRANSACTION_ID"),
+            tr);
+        st->open(tr);
+        out << "  açık işlemler (işlem, tuttuğu en eski, yalıtım, salt okunur, bağlantı):\n";
+        while (st->fetch())
+            out << "    " << st->value(0).toLongLong() << ", " << st->value(1).toLongLong() << ", "
+                << st->value(2).toInt() << ", " << st->value(3).toInt() << ", " << st->value(4).toLongLong()
+                << "\n";
+        tr.commit();
+    }
     out.flush();
     monitor.close();
     return 0;
