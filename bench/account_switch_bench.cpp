@@ -19,7 +19,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTextStream>
 #include <firebird/Interface.h>
@@ -107,7 +106,6 @@ int main(int argc, char **argv) {
             TFrm_Toplam totals(context, &main);
             totals.show();
             QApplication::processEvents();
-            totals.overallBalanceField()->text();
         }
         totalsWindow << t.nsecsElapsed() / 1e6;
         t.start();

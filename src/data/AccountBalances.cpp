@@ -60,19 +60,7 @@ void ensureInstalled(fb::Connection &db) {
 }
 
 int fold(fb::Connection &db) {
-    fb::Transaction tr(db);
-    try {
-        auto st = db.statement(QStringLiteral("select FOLDED from CARI_BAKIYE_BIRLESTIR"), tr);
-        st->execute(tr);
-        const int folded = st->value(0).toInt();
-        tr.commit();
-        return folded;
-    } catch (const fb::DbError &e) {
-        if (e.kind() != fb::DbErrorKind::Conflict)
-            throw;
-        tr.rollback();
-        return -1;
-    }
+    return foldDifferences(db, QStringLiteral("CARI_BAKIYE_BIRLESTIR"));
 }
 
 } // namespace lactora::balances

@@ -56,20 +56,7 @@ void ensureInstalled(fb::Connection &db) {
 }
 
 int fold(fb::Connection &db) {
-    fb::Transaction tr(db);
-    try {
-        auto st = db.statement(QStringLiteral("select FOLDED from ALIS_GUNLUK_BIRLESTIR"), tr);
-        st->execute(tr);
-        const int folded = st->value(0).toInt();
-        tr.commit();
-        return folded;
-    } catch (const fb::DbError &e) {
-        if (e.kind() != fb::DbErrorKind::Conflict)
-            throw;
-        // Another desktop is folding the same differences: its transaction does the work.
-        tr.rollback();
-        return -1;
-    }
+    return foldDifferences(db, QStringLiteral("ALIS_GUNLUK_BIRLESTIR"));
 }
 
 } // namespace lactora::daily

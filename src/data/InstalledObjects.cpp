@@ -39,4 +39,21 @@ void ensureInstalledVersion(fb::Connection &db, const QString &table, const QStr
     }
 }
 
+int foldDifferences(fb::Connection &db, const QString &procedure) {
+    fb::Transaction tr(db);
+    try {
+        auto st = db.statement(QStringLiteral("select FOLDED from %1").arg(procedure), tr);
+        st->execute(tr);
+        const int folded = st->value(0).toInt();
+        tr.commit();
+        return folded;
+    } catch (const fb::DbError &e) {
+        if (e.kind() != fb::DbErrorKind::Conflict)
+            throw;
+        // Another desktop is folding the same differences: its transaction does the work.
+        tr.rollback();
+        return -1;
+    }
+}
+
 } // namespace lactora

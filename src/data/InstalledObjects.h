@@ -17,4 +17,9 @@ namespace lactora {
 void ensureInstalledVersion(fb::Connection &db, const QString &table, const QString &version,
                             const std::function<void(bool tableExists)> &install);
 
+// Runs a procedure that folds kept differences into their totals (it returns FOLDED), in a
+// transaction of its own. Returns how many it folded, or -1 when another desktop was folding
+// the same rows at that moment: nothing changed then, and the totals are right either way.
+int foldDifferences(fb::Connection &db, const QString &procedure);
+
 } // namespace lactora
