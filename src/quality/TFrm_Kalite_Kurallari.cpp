@@ -120,7 +120,7 @@ TFrm_Kalite_Kurallari::TFrm_Kalite_Kurallari(AppContext &context, QWidget *paren
         rules_->addColumn(QString::fromLatin1(field), QString::fromUtf8(caption), 90, ui::GridBand::Middle,
                           ui::EditorSpec::number(fourDecimals));
     rules_->addColumn(QStringLiteral("ANTIBIYOTIK"), QStringLiteral("Antibiyotik"), 150);
-    rules_->addColumn(QStringLiteral("SINIFLAR"), QStringLiteral("Hijyen Sınıfları"), 260);
+    rules_->addColumn(QStringLiteral("SINIFLAR"), QStringLiteral("Hijyen Sınıfları"), 220);
     rules_->addColumn(QStringLiteral("ACIKLAMA"), QStringLiteral("Açıklama"), 120);
     rules_->setModel(ruleModel_);
 
