@@ -4,6 +4,7 @@
 #include "Fb.h"
 #include "Installation.h"
 #include "SchemaFiles.h"
+#include "SlowLine.h"
 #include "TenYearCompany.h"
 
 #include <QDir>
@@ -11,12 +12,32 @@
 #include <QFileInfo>
 #include <QTextStream>
 #include <algorithm>
+#include <memory>
 
 namespace lactora::bench {
 
 namespace {
 bool smokeRun = false;
 bool tenYearsRun = false;
+bool serverRun = false;
+int lineMs = -1;
+std::unique_ptr<SlowLine> slowLine;
+
+// The company made here, reached through the Firebird server on this machine, or through
+// a slow line to it.
+DatabaseSettings throughServer(DatabaseSettings s, const QString &dataYol) {
+    if (!serverRun)
+        return s;
+    s = openedToServer(s, dataYol);
+    if (lineMs < 0) {
+        s.directory = QStringLiteral("localhost:") + s.directory;
+        return s;
+    }
+    if (!slowLine)
+        slowLine = std::make_unique<SlowLine>(QStringLiteral("127.0.0.1"), 3050, lineMs);
+    s.directory = QStringLiteral("127.0.0.1/%1:%2").arg(slowLine->port()).arg(s.directory);
+    return s;
+}
 } // namespace
 
 Args parseArgs(int argc, char **argv) {
@@ -28,6 +49,10 @@ Args parseArgs(int argc, char **argv) {
             smokeRun = true;
         else if (arg == QLatin1String("--ten-years"))
             tenYearsRun = true;
+        else if (arg == QLatin1String("--server"))
+            serverRun = true;
+        else if (arg == QLatin1String("--line") && i + 1 < argc)
+            serverRun = true, lineMs = QString::fromLocal8Bit(argv[++i]).toInt();
         else if (!dirGiven)
             a.dir = arg, dirGiven = true;
         else
@@ -42,6 +67,29 @@ bool smoke() {
 
 bool tenYears() {
     return tenYearsRun;
+}
+
+DatabaseSettings openedToServer(DatabaseSettings s, const QString &dataYol) {
+    const QString name = settings::companyDatabaseName(s.directory, dataYol);
+    const auto rw = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                    QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    const auto exe = QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    QFile::setPermissions(s.directory, rw | exe);
+    QFile::setPermissions(name, rw);
+    s.password = qEnvironmentVariable("LACTORA_TEST_SERVER_PASSWORD", s.password);
+    return s;
+}
+
+QString where() {
+    if (!serverRun)
+        return QStringLiteral("gömülü motor");
+    if (lineMs < 0)
+        return QStringLiteral("sunucu (yerel ağ)");
+    return QStringLiteral("sunucu, %1 ms gidiş-dönüşlü hat").arg(lineMs);
+}
+
+SlowLine *line() {
+    return slowLine.get();
 }
 
 int runs(int full, int few) {
@@ -83,6 +131,12 @@ DatabaseSettings companyMadeOnce(const QString &directory, const QString &dataYo
 }
 
 DatabaseSettings benchCompany(const QString &directory, const QString &dataYol) {
+    QTextStream(stdout) << "Ölçülen yer: " << where() << Qt::endl;
+    return throughServer(localBenchCompany(directory, dataYol),
+                         tenYearsRun ? QStringLiteral("BENCH") : dataYol);
+}
+
+DatabaseSettings localBenchCompany(const QString &directory, const QString &dataYol) {
     if (tenYearsRun)
         return tenYearCompany(directory);
     return companyMadeOnce(directory, dataYol, [](fb::Connection &c) {

@@ -25,6 +25,15 @@ bool smoke();
 // Whether "--ten-years" was given: the benchmark then runs on the ten-year company
 // (TenYearCompany.h) instead of the one below.
 bool tenYears();
+// "--server": the benchmark reaches its company through the Firebird server on this machine
+// (LACTORA_TEST_SERVER_PASSWORD), the raw client too; "--line MS": through a slow line to it
+// (SlowLine) with that round trip. The company is still made here first.
+QString where(); // said in the output
+// The company's folder and file opened to the server's own account, with the server's
+// administrator password; the directory stays the local path.
+DatabaseSettings openedToServer(DatabaseSettings settings, const QString &dataYol);
+class SlowLine;
+SlowLine *line(); // the line, with "--line"
 // `full` repetitions, or `few` in a smoke run.
 int runs(int full, int few = 2);
 
@@ -33,6 +42,9 @@ int runs(int full, int few = 2);
 // later runs. A smoke run makes a tiny company over the same two years, afresh each time.
 // With "--ten-years", the ten-year company.
 DatabaseSettings benchCompany(const QString &directory, const QString &dataYol = QStringLiteral("BENCH"));
+// The same company, always reached through the embedded engine.
+DatabaseSettings localBenchCompany(const QString &directory,
+                                   const QString &dataYol = QStringLiteral("BENCH"));
 // A company database of that name in the directory, made by `fill` on a new database with
 // the default definitions once and reused by later runs (afresh in a smoke run).
 DatabaseSettings companyMadeOnce(const QString &directory, const QString &dataYol,

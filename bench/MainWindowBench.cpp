@@ -1,11 +1,16 @@
 #include "MainWindowBench.h"
 
+#include "DataGrid.h"
 #include "Dataset.h"
 #include "DateEdit.h"
+#include "Decimal.h"
 #include "Fb.h"
 #include "Installation.h"
+#include "MovementCommands.h"
 #include "SchemaFiles.h"
 #include "TFRMANAFORM.h"
+#include "TFrm_Alis.h"
+#include "TFrm_Toplam.h"
 
 #include <QApplication>
 
@@ -54,6 +59,47 @@ bool MainWindowBench::chooseLocationWith(int accounts) {
             return true;
     }
     return false;
+}
+
+void MainWindowBench::nextAccount(int row) {
+    dm.Tbl_Cari_Liste->setCurrentRow(row);
+    main->alisGrid()->footerText("GUN");
+    main->satisGrid()->footerText("GUN");
+    QApplication::processEvents();
+}
+
+void MainWindowBench::searchKey(const QString &text) {
+    const int row = dm.Tbl_Cari_Liste->currentRow();
+    main->cariGrid()->setSearchText(QStringLiteral("UNVANI"), text);
+    QApplication::processEvents();
+    main->cariGrid()->setSearchText(QStringLiteral("UNVANI"), QString());
+    QApplication::processEvents();
+    dm.Tbl_Cari_Liste->setCurrentRow(row);
+}
+
+void MainWindowBench::showTotals(const QVariant &account, const QDate &from, const QDate &to) {
+    TFrm_Toplam::runQueries(dm, account, from, to);
+    TFrm_Toplam totals(context, main.get());
+    totals.show();
+    QApplication::processEvents();
+}
+
+std::unique_ptr<TFrm_Alis> MainWindowBench::openPurchase(const QVariant &account) {
+    movements::startMovement(context, movements::Kind::Purchase, account);
+    auto window = std::make_unique<TFrm_Alis>(context);
+    window->show();
+    QApplication::processEvents();
+    return window;
+}
+
+void MainWindowBench::typeQuantity(const Decimal &quantity) {
+    dm.Tbl_Alis->setValue(QStringLiteral("MIKTAR"), QVariant::fromValue(quantity));
+    dm.Tbl_Alis->post();
+}
+
+void MainWindowBench::save(TFrm_Alis &window) {
+    window.btnTamamClick();
+    QApplication::processEvents();
 }
 
 } // namespace lactora::bench

@@ -9,7 +9,9 @@
 #include <memory>
 
 namespace lactora {
+class Decimal;
 class TFRMANAFORM;
+class TFrm_Alis;
 } // namespace lactora
 
 namespace lactora::bench {
@@ -30,6 +32,20 @@ public:
     // Moves to the first location whose list holds at least `accounts` accounts; false when
     // none does.
     bool chooseLocationWith(int accounts);
+
+    // What a clerk does per producer, as the windows do it and until they show it.
+    // Moves to the account list's row: both movement lists and their footers.
+    void nextAccount(int row);
+    // Types a key into the account list's name search, then clears the search.
+    void searchKey(const QString &text);
+    // "Toplamlar" of the account for the period, shown and closed.
+    void showTotals(const QVariant &account, const QDate &from, const QDate &to);
+    // "Tekli Alış" for the account, shown.
+    std::unique_ptr<TFrm_Alis> openPurchase(const QVariant &account);
+    // The quantity typed into the open purchase: written and read back.
+    void typeQuantity(const Decimal &quantity);
+    // "Tamam".
+    void save(TFrm_Alis &window);
 };
 
 } // namespace lactora::bench

@@ -1,5 +1,7 @@
 #include "RawClient.h"
 
+#include "FbService.h"
+
 #include <QDate>
 #include <cmath>
 #include <cstring>
@@ -90,7 +92,11 @@ RawClient::RawClient(const QString &database) {
     IUtil *util = master()->getUtilInterface();
     IXpbBuilder *dpb = util->getXpbBuilder(&s.w, IXpbBuilder::DPB, nullptr, 0);
     dpb->insertString(&s.w, isc_dpb_user_name, "SYSDBA");
-    dpb->insertString(&s.w, isc_dpb_password, "pinewoods");
+    // A server has its own administrator's password; the embedded engine asks none.
+    const QByteArray password = fb::Service::isRemote(database)
+                                    ? qEnvironmentVariable("LACTORA_TEST_SERVER_PASSWORD").toUtf8()
+                                    : QByteArray("pinewoods");
+    dpb->insertString(&s.w, isc_dpb_password, password.constData());
     dpb->insertString(&s.w, isc_dpb_lc_ctype, "UTF8");
     IProvider *prov = master()->getDispatcher();
     att_ = prov->attachDatabase(&s.w, database.toUtf8().constData(), dpb->getBufferLength(&s.w),

@@ -193,29 +193,29 @@ int main(int argc, char **argv) {
         auto insert = dm.Database.statement(
             QStringLiteral("insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID, STOK_KART_ID, MIKTAR) "
                            "values (gen_id(GEN_ALIS_ID, 1), 1, '2026-12-01', :c, 1, :q)"),
-            dm.Transaction);
+            dm.Transaction1);
         const auto day = [&] {
             t.start();
             for (int i = 0; i < purchases; ++i) {
                 insert->setParam(QStringLiteral("c"), 1 + i % bench::producers());
                 insert->setParam(QStringLiteral("q"), 10 + i % 50);
-                insert->execute(dm.Transaction);
+                insert->execute(dm.Transaction1);
             }
-            dm.Transaction.commitRetaining();
+            dm.Transaction1.commitRetaining();
             return ms(t);
         };
         const auto removeDay = [&] {
             dm.Database.executeImmediate(
                 QStringLiteral("delete from ALIS where extract(YEAR from TARIH) = 2026 and "
                                "extract(MONTH from TARIH) = 12 and TARIH = '2026-12-01'"),
-                dm.Transaction);
-            dm.Transaction.commitRetaining();
+                dm.Transaction1);
+            dm.Transaction1.commitRetaining();
         };
         const auto trigger = [&](bool on) {
             dm.Database.executeImmediate(
                 QStringLiteral("alter trigger ALIS_GUNLUK_IZLE %1").arg(on ? "active" : "inactive"),
-                dm.Transaction);
-            dm.Transaction.commitRetaining();
+                dm.Transaction1);
+            dm.Transaction1.commitRetaining();
         };
         removeDay();
         daily::fold(dm.Database);

@@ -10,12 +10,10 @@
 #include "Decimal.h"
 #include "Fb.h"
 #include "MainWindowBench.h"
-#include "MovementCommands.h"
 #include "ServerCompany.h"
 #include "SlowLine.h"
 #include "TFRMANAFORM.h"
 #include "TFrm_Alis.h"
-#include "TFrm_Toplam.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -40,22 +38,31 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     registerDecimalType();
     QTextStream out(stdout);
-    bench::parseArgs(argc, argv);
-    const std::optional<DatabaseSettings> direct = bench::serverFolder(QStringLiteral("line_bench"));
+    const bench::Args args = bench::parseArgs(argc, argv);
+    std::optional<DatabaseSettings> direct = bench::serverFolder(QStringLiteral("line_bench"));
     if (!direct) {
         out << "Firebird sunucusu verilmedi (LACTORA_TEST_SERVER_HOST, LACTORA_TEST_SERVER_DIR); yavaş hat "
                "ölçülmedi."
             << Qt::endl;
         return 0;
     }
-    bench::makeServerCompany(*direct, QStringLiteral("LINE"), bench::smoke() ? 20 : 200);
+    // A small company made on the server, or with "--ten-years DIR" the ten-year company
+    // made here and opened by the server.
+    QString company = QStringLiteral("LINE");
+    if (bench::tenYears()) {
+        company = QStringLiteral("BENCH");
+        const DatabaseSettings local = bench::openedToServer(bench::localBenchCompany(args.dir), company);
+        direct->directory = direct->directory.left(direct->directory.indexOf(u':') + 1) + local.directory;
+    } else {
+        bench::makeServerCompany(*direct, company, bench::smoke() ? 20 : 200);
+    }
     const QString folder = direct->directory.mid(direct->directory.indexOf(u':') + 1);
 
     bench::SlowLine line(QStringLiteral("127.0.0.1"), 3050, 0);
     DatabaseSettings s = *direct;
     s.directory = QStringLiteral("127.0.0.1/%1:%2").arg(line.port()).arg(folder);
     const QDate t1(2026, 11, 1), t2(2026, 11, 30);
-    bench::MainWindowBench fixture(s, QStringLiteral("LINE"), t1, t2);
+    bench::MainWindowBench fixture(s, company, t1, t2);
     TFrm_DataModule &dm = fixture.dm;
     TFRMANAFORM &main = *fixture.main;
     Dataset *cari = dm.Tbl_Cari_Liste;
@@ -88,12 +95,7 @@ int main(int argc, char **argv) {
         line.setRoundTrip(rtt);
         for (int i = 0; i < runs; ++i) {
             row = (row + 1) % cari->rowCount();
-            measure(rtt, actions[0], [&] {
-                cari->setCurrentRow(row);
-                main.alisGrid()->footerText("GUN");
-                main.satisGrid()->footerText("GUN");
-                QApplication::processEvents();
-            });
+            measure(rtt, actions[0], [&] { fixture.nextAccount(row); });
             const QString name = cari->value(QStringLiteral("UNVANI")).toString();
             measure(rtt, actions[1], [&] {
                 main.cariGrid()->setSearchText(QStringLiteral("UNVANI"), name.left(2));
@@ -103,27 +105,11 @@ int main(int argc, char **argv) {
             QApplication::processEvents();
             cari->setCurrentRow(row);
             const QVariant account = cari->value(QStringLiteral("ID"));
-            measure(rtt, actions[2], [&] {
-                TFrm_Toplam::runQueries(dm, account, t1, t2);
-                TFrm_Toplam totals(fixture.context, &main);
-                totals.show();
-                QApplication::processEvents();
-            });
+            measure(rtt, actions[2], [&] { fixture.showTotals(account, t1, t2); });
             std::unique_ptr<TFrm_Alis> window;
-            measure(rtt, actions[3], [&] {
-                movements::startMovement(fixture.context, movements::Kind::Purchase, account);
-                window = std::make_unique<TFrm_Alis>(fixture.context);
-                window->show();
-                QApplication::processEvents();
-            });
-            measure(rtt, actions[4], [&] {
-                dm.Tbl_Alis->setValue(QStringLiteral("MIKTAR"), QVariant::fromValue(Decimal(125, 1)));
-                dm.Tbl_Alis->post();
-            });
-            measure(rtt, actions[5], [&] {
-                window->btnTamamClick();
-                QApplication::processEvents();
-            });
+            measure(rtt, actions[3], [&] { window = fixture.openPurchase(account); });
+            measure(rtt, actions[4], [&] { fixture.typeQuantity(Decimal(125, 1)); });
+            measure(rtt, actions[5], [&] { fixture.save(*window); });
             window.reset();
         }
     }

@@ -28,6 +28,7 @@ void endRun(AppContext &context, PendingEdits edits) {
             else
                 dm->Transaction1.rollback();
         });
+        step([&] { dm->ListWrites.commit(); });
         step([&] { dm->Transaction.commit(); });
         step([&] { dm->Database.close(); });
     }

@@ -21,10 +21,8 @@ void postOrCancel(Dataset &dataset) {
 } // namespace
 
 void startRow(Dataset &dataset, const QVariantMap &values) {
-    dataset.append();
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        dataset.setValue(it.key(), it.value());
-    postOrCancel(dataset);
+    // Nothing is left behind when the database refuses the row: it is added only once written.
+    dataset.insertRow(values);
 }
 
 void refreshAfterChange(Dataset &dataset) {
@@ -53,14 +51,26 @@ void abandon(Dataset *entry, fb::Transaction &transaction, std::initializer_list
 }
 
 void deleteFromList(Dataset &list) {
+    fb::Transaction &writes = list.writeTransaction();
+    const bool ownWrites = &writes != &list.transaction();
     try {
         list.remove();
     } catch (const RowConflict &) {
+        if (ownWrites)
+            writes.rollback();
         // Gone already, or changed meanwhile: the list shows what is stored now.
         list.fullRefresh();
         throw;
+    } catch (...) {
+        if (ownWrites)
+            writes.rollback();
+        throw;
     }
-    list.transaction().commitRetaining();
+    // A write transaction of the list's own holds nothing else open: it ends for good.
+    if (ownWrites)
+        writes.commit();
+    else
+        writes.commitRetaining();
     list.fullRefresh();
 }
 

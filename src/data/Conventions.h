@@ -30,8 +30,8 @@ void confirm(Dataset *entry, fb::Transaction &transaction, std::initializer_list
 // under post-at-once disappear), then the full refreshes.
 void abandon(Dataset *entry, fb::Transaction &transaction, std::initializer_list<Dataset *> fullRefresh = {});
 
-// Deletes the current row of a list through its own transaction, commits that at once and
-// reads the list again; also when another user deleted the row first (which is said).
+// Deletes the current row of a list through its write transaction, commits that at once
+// and reads the list again; also when another user deleted the row first (which is said).
 void deleteFromList(Dataset &list);
 
 // Report query: close, clear the statement, add the lines, set the parameters, prepare,

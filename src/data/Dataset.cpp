@@ -57,6 +57,9 @@ fb::Statement &Dataset::statement(Stmt kind) {
         case Stmt::Insert:
             sql = table_->insertSql();
             break;
+        case Stmt::InsertDrawingKey:
+            sql = table_->insertDrawingKeySql();
+            break;
         case Stmt::Update:
             sql = table_->updateSql();
             break;
@@ -403,18 +406,54 @@ void Dataset::append() {
     // Rows in memory have no generator: their keys, if any, are the caller's.
     if (!local_) {
         fb::Statement &gen = statement(Stmt::Generator);
-        gen.execute(transaction_);
-        const QVariant key = gen.value(0);
-        row[keyField()] = key.toLongLong() <= INT_MAX ? QVariant(key.toInt()) : key;
+        gen.execute(writeTransaction());
+        row[keyField()] = drawnKey(gen.value(0));
     }
+    addCurrentRow(row, State::Insert);
+}
+
+QVariant Dataset::drawnKey(const QVariant &key) {
+    return key.toLongLong() <= INT_MAX ? QVariant(key.toInt()) : key;
+}
+
+void Dataset::addCurrentRow(const QVector<QVariant> &row, State state) {
     const int r = rowCount();
     emit rowsAboutToBeInserted(r, r);
     rows_.append(row);
     emit rowsInserted(r, r);
     backup_.clear();
     oldKey_ = QVariant();
-    setState(State::Insert);
+    setState(state);
     moveTo(r);
+}
+
+void Dataset::insertRow(const QVariantMap &values) {
+    if (local_ || table_->generator.isEmpty()) {
+        append();
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            setValue(it.key(), it.value());
+        post();
+        return;
+    }
+    requireTable(true);
+    if (isEditing())
+        post();
+    QVector<QVariant> row(fields_.size());
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const int f = fieldIndex(it.key());
+        if (f < 0)
+            throw fb::Error(QStringLiteral("%1: %2 alanı yok.").arg(name_, it.key()));
+        row[f] = it.value();
+    }
+    fb::Statement &st = statement(Stmt::InsertDrawingKey);
+    st.clearParams();
+    const QStringList &names = st.paramNames();
+    for (int i = 0; i < names.size(); ++i)
+        st.setParam(i, row.value(fieldIndex(names[i])));
+    st.execute(writeTransaction());
+    row[keyField()] = drawnKey(st.value(0));
+    addCurrentRow(row, State::Browse);
+    reread(current_);
 }
 
 void Dataset::edit() {
@@ -467,7 +506,7 @@ void Dataset::post() {
     if (state_ == State::Insert) {
         fb::Statement &st = statement(Stmt::Insert);
         writeRow(st, current_);
-        st.execute(transaction_);
+        st.execute(writeTransaction());
     } else if (!writeChanges()) {
         rowChangedElsewhere(false);
     }
@@ -502,8 +541,8 @@ bool Dataset::writeChanges() {
         st.setParam(c, rows_[current_][f]);
         st.setParam(QStringLiteral("OLD_") + c, backup_.value(f));
     }
-    st.execute(transaction_);
-    return st.affectedRows() > 0;
+    st.execute(writeTransaction());
+    return !st.value(0).isNull();
 }
 
 void Dataset::rowChangedElsewhere(bool deleting) {
@@ -634,8 +673,8 @@ void Dataset::remove() {
         fb::Statement &st = statement(Stmt::Delete);
         st.clearParams();
         st.setParam(table_->oldKeyParam(), keyValue(current_));
-        st.execute(transaction_);
-        if (st.affectedRows() == 0)
+        st.execute(writeTransaction());
+        if (st.value(0).isNull())
             rowChangedElsewhere(true);
     }
     const int r = current_;

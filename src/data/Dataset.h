@@ -29,6 +29,12 @@ public:
 
     const QString &name() const { return name_; }
     fb::Transaction &transaction() const { return transaction_; }
+    // Where its inserts, updates and deletes run: its own transaction unless set. A list read
+    // in a read-only transaction deletes through a read-write one.
+    fb::Transaction &writeTransaction() const {
+        return writeTransaction_ ? *writeTransaction_ : transaction_;
+    }
+    void setWriteTransaction(fb::Transaction &transaction) { writeTransaction_ = &transaction; }
 
     // The select statement, as lines joined by line breaks.
     const QStringList &sql() const { return sql_; }
@@ -100,6 +106,9 @@ public:
 
     // Starts a row: its key is drawn from the generator now, before any value is typed.
     void append();
+    // Starts a row with these values and writes it at once, its key drawn by the insert
+    // itself, then re-reads it: what append, setValue and post do, in two statements.
+    void insertRow(const QVariantMap &values);
     void edit();
     // Sets a field of the current row, starting an edit when browsing.
     void setValue(const QString &field, const QVariant &value);
@@ -147,13 +156,18 @@ private:
     void writeOver(const QVariant &key, const QVector<QPair<int, QVariant>> &typed);
     bool reread(int row);
     void setState(State s);
-    enum class Stmt { Generator, Insert, Update, Delete, Refresh, Count };
+    enum class Stmt { Generator, Insert, InsertDrawingKey, Update, Delete, Refresh, Count };
     // The dataset's own prepared write and re-read statements, made on first use.
     fb::Statement &statement(Stmt kind);
     void moveTo(int row);
+    // A key from the generator, as an integer when it fits one.
+    static QVariant drawnKey(const QVariant &key);
+    // Adds a row at the end and makes it the current one, in the given state.
+    void addCurrentRow(const QVector<QVariant> &row, State state);
 
     QString name_;
     fb::Transaction &transaction_;
+    fb::Transaction *writeTransaction_ = nullptr;
     QStringList sql_;
     QStringList refreshSql_;
     const TableSpec *table_ = nullptr;

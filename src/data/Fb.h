@@ -100,30 +100,59 @@ private:
 // transaction still active when it is destroyed is committed.
 //
 // A read-only snapshot instead sees the database as it was when it started, for a read
-// whose statements must agree with each other while other transactions commit.
+// whose statements must agree with each other while other transactions commit. A read-only
+// read-committed one sees every commit at once and holds nothing back: the engine counts it
+// as committed from its start, so lists can keep their cursors open in it all day.
+//
+// Committed with its context retained, a read-write transaction keeps the oldest
+// transaction it saw when it first started, and with it every record version written since:
+// the engine cannot collect them while it lives. With a renewal age set, it is committed
+// for good instead when it is that old and no cursor of it is open, and starts again on
+// next use; what its statements show does not change, as each reads what is committed.
 class Transaction {
 public:
-    enum class Kind { ReadCommitted, ReadOnlySnapshot };
+    enum class Kind { ReadCommitted, ReadOnlySnapshot, ReadOnlyReadCommitted };
     explicit Transaction(Connection &connection, Kind kind = Kind::ReadCommitted);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
 
     Connection &connection() const { return connection_; }
+    Kind kind() const { return kind_; }
     bool isActive() const { return handle_ != nullptr; }
     Firebird::ITransaction *handle(); // starts the transaction when needed
 
+    // Commits with the context retained, or for good once it is older than the renewal age
+    // and holds no open cursor.
     void commitRetaining();
     void rollbackRetaining();
+    // Both close the cursors still open in it first.
     void commit();
     void rollback();
 
+    // Milliseconds of the program's clock after its start from which the transaction is
+    // renewed; negative (the default): never.
+    void setRenewAfter(qint64 ms) { renewAfter_ = ms; }
+    // Started, no cursor open in it and nothing written since it last ended: committing it
+    // for good changes nothing anyone sees.
+    bool isQuiet() const { return handle_ && cursors_.empty() && !wrote_; }
+    bool hasOpenCursors() const { return !cursors_.empty(); }
+    // Commits a quiet transaction that has reached its renewal age; true when it did.
+    bool renewIfQuiet();
+
 private:
     friend class Connection;
+    friend class Statement;
     void endForClose();
+    void closeCursors();
+    bool renewalDue() const;
     Connection &connection_;
     Kind kind_;
     Firebird::ITransaction *handle_ = nullptr;
+    std::vector<Statement *> cursors_; // statements with a cursor open in it
+    bool wrote_ = false;               // a statement other than a select ran since it last ended
+    qint64 renewAfter_ = -1;
+    qint64 startedAt_ = 0;
 };
 
 // One prepared statement with "?" or ":name" parameters and an optional cursor.

@@ -3,6 +3,8 @@
 
 #include "FbCall.h"
 
+#include "Clock.h"
+
 #include <algorithm>
 #include <firebird/Interface.h>
 
@@ -124,6 +126,7 @@ void Connection::executeImmediate(const QString &sql, Transaction &tr) {
     call([&](ThrowStatusWrapper *st) {
         a->execute(st, t, text.size(), text.constData(), 3, nullptr, nullptr, nullptr, nullptr);
     });
+    tr.wrote_ = true;
 }
 
 // ---------------------------------------------------------------- Transaction
@@ -151,6 +154,10 @@ ITransaction *Transaction::handle() {
         if (kind_ == Kind::ReadOnlySnapshot) {
             tpb->insertTag(st, isc_tpb_read);
             tpb->insertTag(st, isc_tpb_concurrency);
+        } else if (kind_ == Kind::ReadOnlyReadCommitted) {
+            tpb->insertTag(st, isc_tpb_read);
+            tpb->insertTag(st, isc_tpb_read_committed);
+            tpb->insertTag(st, isc_tpb_rec_version);
         } else {
             tpb->insertTag(st, isc_tpb_write);
             tpb->insertTag(st, isc_tpb_read_committed);
@@ -161,36 +168,69 @@ ITransaction *Transaction::handle() {
         tpb->dispose();
         return t;
     });
+    startedAt_ = clock::now().toMSecsSinceEpoch();
+    wrote_ = false;
     return handle_;
 }
 
+bool Transaction::renewalDue() const {
+    return handle_ && renewAfter_ >= 0 && cursors_.empty() &&
+           clock::now().toMSecsSinceEpoch() - startedAt_ >= renewAfter_;
+}
+
 void Transaction::commitRetaining() {
-    if (handle_)
-        call([&](ThrowStatusWrapper *st) { handle_->commitRetaining(st); });
+    if (!handle_)
+        return;
+    if (renewalDue()) {
+        commit();
+        return;
+    }
+    call([&](ThrowStatusWrapper *st) { handle_->commitRetaining(st); });
+    wrote_ = false;
 }
 
 void Transaction::rollbackRetaining() {
-    if (handle_)
-        call([&](ThrowStatusWrapper *st) { handle_->rollbackRetaining(st); });
+    if (!handle_)
+        return;
+    call([&](ThrowStatusWrapper *st) { handle_->rollbackRetaining(st); });
+    wrote_ = false;
+}
+
+bool Transaction::renewIfQuiet() {
+    if (!isQuiet() || !renewalDue())
+        return false;
+    commit();
+    return true;
+}
+
+void Transaction::closeCursors() {
+    // Each close takes the statement off the list.
+    while (!cursors_.empty())
+        cursors_.back()->closeCursor();
 }
 
 void Transaction::commit() {
     if (!handle_)
         return;
+    closeCursors();
     call([&](ThrowStatusWrapper *st) { handle_->commit(st); });
     handle_ = nullptr;
+    wrote_ = false;
 }
 
 void Transaction::rollback() {
     if (!handle_)
         return;
+    closeCursors();
     call([&](ThrowStatusWrapper *st) { handle_->rollback(st); });
     handle_ = nullptr;
+    wrote_ = false;
 }
 
 void Transaction::endForClose() {
     if (!handle_)
         return;
+    closeCursors();
     try {
         commit();
     } catch (const Error &) {

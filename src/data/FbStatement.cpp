@@ -5,6 +5,7 @@
 
 #include "NamedParams.h"
 
+#include <algorithm>
 #include <firebird/Interface.h>
 
 using namespace Firebird;
@@ -155,6 +156,8 @@ void Statement::execute(Transaction &tr) {
     affectedAsked_ = isSelect_;
     hasRow_ = !columns_.empty();
     cursorTr_ = &tr;
+    if (!isSelect_)
+        tr.wrote_ = true;
 }
 
 quint64 Statement::affectedRows() const {
@@ -175,6 +178,7 @@ void Statement::open(Transaction &tr) {
         return stmt_->openCursor(st, t, inMeta_, inBuf_.data(), outMeta_, 0);
     });
     cursorTr_ = &tr;
+    tr.cursors_.push_back(this);
     hasRow_ = false;
 }
 
@@ -193,6 +197,10 @@ void Statement::closeCursor() {
         return;
     IResultSet *c = cursor_;
     cursor_ = nullptr;
+    if (cursorTr_) {
+        auto &v = cursorTr_->cursors_;
+        v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    }
     ThrowStatusWrapper st(master()->getStatus());
     try {
         c->close(&st);

@@ -1,7 +1,7 @@
 #include "TFrm_DataModule.h"
 
-#include "ChangeHistory.h"
 #include "AccountBalances.h"
+#include "ChangeHistory.h"
 #include "DailyTotals.h"
 #include "Dataset.h"
 #include "DatasetModel.h"
@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
 
 namespace lactora {
@@ -121,6 +122,7 @@ TFrm_DataModule::TFrm_DataModule(QObject *parent) : QObject(parent) {
     Tbl_Cari_Liste = make("Tbl_Cari_Liste", Transaction, cariListeSql());
     writes(Tbl_Cari_Liste, tables::cariKart(), A::DeleteOnly, cariListeRefreshSql());
     Tbl_Cari_Liste->setMaster(Tbl_Mevki_Liste);
+    Tbl_Cari_Liste->setWriteTransaction(ListWrites);
 
     Tbl_Cari_Kart = make("Tbl_Cari_Kart", Transaction1, lines({"select * from CARI_KART"}));
     writes(Tbl_Cari_Kart, tables::cariKart(), A::ReadWrite,
@@ -141,6 +143,7 @@ TFrm_DataModule::TFrm_DataModule(QObject *parent) : QObject(parent) {
     writes(Tbl_Alis_Liste, tables::alis(), A::DeleteOnly,
            QStringList(kAlisListeSelect) << QStringLiteral("and ALIS.ID = :OLD_ID"));
     Tbl_Alis_Liste->setMaster(Tbl_Cari_Liste);
+    Tbl_Alis_Liste->setWriteTransaction(ListWrites);
 
     Tbl_Satis = make("Tbl_Satis", Transaction1, lines({"select *", "from satis"}));
     // Re-read with the names the entry statement joins, so that a changed product or
@@ -153,6 +156,7 @@ TFrm_DataModule::TFrm_DataModule(QObject *parent) : QObject(parent) {
     writes(Tbl_Satis_Liste, tables::satis(), A::DeleteOnly,
            QStringList(kSatisListeSelect) << QStringLiteral("where SATIS.ID = :OLD_ID"));
     Tbl_Satis_Liste->setMaster(Tbl_Cari_Liste);
+    Tbl_Satis_Liste->setWriteTransaction(ListWrites);
 
     Tbl_Tanimlar = make("Tbl_Tanimlar", Transaction1, lines({"select * from TANIMLAR"}));
     writes(Tbl_Tanimlar, tables::tanimlar(), A::ReadWrite,
@@ -223,6 +227,12 @@ TFrm_DataModule::TFrm_DataModule(QObject *parent) : QObject(parent) {
     Ds_GToplam = ds(Tbl_GToplam);
     Ds_RU = ds(Tbl_RU);
 
+    Transaction1.setRenewAfter(kRenewAfterMs);
+    renewal_ = new QTimer(this);
+    renewal_->setInterval(60 * 1000);
+    connect(renewal_, &QTimer::timeout, this, &TFrm_DataModule::renewTransactions);
+    renewal_->start();
+
     // At start: money with 3 decimals, quantities with none, and no pattern yet.
     para_ondalik_format = new NumberFormat(3, 6, this);
     miktar_ondalik_format = new NumberFormat(0, 4, this);
@@ -238,6 +248,7 @@ TFrm_DataModule::~TFrm_DataModule() {
     // Whatever no window committed or rolled back becomes permanent at the end.
     try {
         Transaction1.commit();
+        ListWrites.commit();
         Transaction.commit();
         Database.close();
     } catch (const fb::Error &) {
@@ -262,6 +273,16 @@ void TFrm_DataModule::openCompany(const DatabaseSettings &s, const QString &data
     fb::Transaction tr(Database);
     history::setProgramUser(Database, tr, programUser);
     tr.commit();
+}
+
+void TFrm_DataModule::renewTransactions() {
+    if (!Database.isOpen())
+        return;
+    try {
+        Transaction1.renewIfQuiet();
+    } catch (const fb::Error &) {
+        // A line down now: the next action says so, this quiet moment has nothing to say.
+    }
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+class QTimer;
 class QTranslator;
 
 namespace lactora {
@@ -15,6 +16,12 @@ struct DatabaseSettings;
 
 // The company database: its connection, the list transaction `Transaction`, the edit
 // transaction `Transaction1`, every dataset of the company and the shared number formats.
+//
+// A desktop stays open all day, so neither transaction may hold the engine's oldest
+// snapshot: the lists read in a read-only read-committed transaction, which the engine
+// counts as committed from its start (their deletes go through `ListWrites`, committed at
+// once), and `Transaction1` is committed for good and started afresh at a quiet moment once
+// it is `kRenewAfterMs` old (README, "Desktops open all day").
 class TFrm_DataModule : public QObject {
     Q_OBJECT
 public:
@@ -31,8 +38,13 @@ public:
     void Miktar_Ondalik();
 
     fb::Connection Database;
-    fb::Transaction Transaction{Database};
+    fb::Transaction Transaction{Database, fb::Transaction::Kind::ReadOnlyReadCommitted};
     fb::Transaction Transaction1{Database};
+    fb::Transaction ListWrites{Database};
+
+    static constexpr qint64 kRenewAfterMs = 5 * 60 * 1000;
+    // Ends `Transaction1` for good when it is quiet and old enough; a timer asks every minute.
+    void renewTransactions();
 
     Dataset *Tbl_Mevki_Liste;
     Dataset *Tbl_Mevki;
@@ -113,6 +125,7 @@ public:
 private:
     QList<Dataset *> all() const;
     QTranslator *qtTranslator_ = nullptr;
+    QTimer *renewal_ = nullptr;
 };
 
 } // namespace lactora

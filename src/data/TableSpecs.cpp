@@ -10,6 +10,14 @@ QString TableSpec::insertSql() const {
         .arg(table, columns.join(u','), params.join(u','));
 }
 
+QString TableSpec::insertDrawingKeySql() const {
+    QStringList values;
+    for (const QString &c : columns)
+        values << (c == key ? QStringLiteral("gen_id(%1, 1)").arg(generator) : u':' + c);
+    return QStringLiteral("insert into %1 (%2) values (%3) returning %4")
+        .arg(table, columns.join(u','), values.join(u','), key);
+}
+
 QString TableSpec::updateSql() const {
     QStringList sets;
     for (const QString &c : columns)
@@ -24,7 +32,9 @@ QString TableSpec::updateSql(const QStringList &changed) const {
         sets << QStringLiteral("%1 = :%1").arg(c);
         checks << QStringLiteral(" and %1 is not distinct from :OLD_%1").arg(c);
     }
-    return QStringLiteral("update %1 set %2 where %3 = :%4%5")
+    // The key comes back when the row was written and is empty when it was not: no second
+    // question for the count of rows, which on a slow line is a round trip of its own.
+    return QStringLiteral("update %1 set %2 where %3 = :%4%5 returning %3")
         .arg(table, sets.join(u','), key, oldKeyParam(), checks.join(QString()));
 }
 
@@ -33,7 +43,7 @@ QString TableSpec::existsSql() const {
 }
 
 QString TableSpec::deleteSql() const {
-    return QStringLiteral("delete from %1 where %2 = :%3").arg(table, key, oldKeyParam());
+    return QStringLiteral("delete from %1 where %2 = :%3 returning %2").arg(table, key, oldKeyParam());
 }
 
 namespace tables {

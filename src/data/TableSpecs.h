@@ -14,11 +14,16 @@ struct TableSpec {
     QStringList columns;
 
     QString insertSql() const;
+    // The insert that draws the key from the generator itself and returns it: a row started
+    // and written at once costs one statement.
+    QString insertDrawingKeySql() const;
     QString updateSql() const; // every column but the key, for the row whose key was OLD_<key>
     // Only the given columns, and only while each still holds the value it had when the
     // row was read (OLD_<column>): another user's change since then is not overwritten.
+    // Returns the key when it wrote the row, empty when it did not.
     QString updateSql(const QStringList &changed) const;
     QString existsSql() const; // one row when the row whose key is OLD_<key> exists
+    // Returns the key when it deleted the row, empty when there was none.
     QString deleteSql() const;
     QString oldKeyParam() const { return QStringLiteral("OLD_") + key; }
 };

@@ -107,17 +107,17 @@ bool startMovement(AppContext &context, Kind kind, const QVariant &account) {
     entry.close();
     entry.setSql(entrySql(dm, kind, false));
     entry.openEmpty();
-    conventions::startRow(entry, {{QStringLiteral("TARIH"), clock::today()},
-                                  {QStringLiteral("CARI_KART_ID"), account},
-                                  {QStringLiteral("ISLEM"), islemOf(kind)}});
+    QVariantMap values = {{QStringLiteral("TARIH"), clock::today()},
+                          {QStringLiteral("CARI_KART_ID"), account},
+                          {QStringLiteral("ISLEM"), islemOf(kind)}};
     if (kind == Kind::Purchase || kind == Kind::Sale) {
-        // Without a default product the row starts with none, for the user to choose.
+        // Without a default product the row starts with none, for the user to choose. With
+        // one, it is written with the row: the triggers price it as they would on a change.
         const QVariant product = defaultProduct(dm, kind);
-        if (!product.isNull()) {
-            entry.setValue(QStringLiteral("STOK_KART_ID"), product);
-            conventions::refreshAfterChange(entry);
-        }
+        if (!product.isNull())
+            values.insert(QStringLiteral("STOK_KART_ID"), product);
     }
+    conventions::startRow(entry, values);
     return true;
 }
 

@@ -1,8 +1,8 @@
 #include "TFrm_Toplam.h"
 
 #include "AppContext.h"
-#include "Conventions.h"
 #include "Dataset.h"
+#include "Fb.h"
 #include "NumberFormat.h"
 #include "TFrm_DataModule.h"
 
@@ -19,8 +19,6 @@ namespace lactora {
 
 namespace {
 
-const QString kPeriod = QStringLiteral("and TARIH BETWEEN :T1 AND :T2");
-
 QString key(const QString &dataset, const QString &column) {
     return dataset + u'.' + column.toUpper();
 }
@@ -33,53 +31,51 @@ QFont boldFont(QFont f) {
 } // namespace
 
 void TFrm_Toplam::runQueries(TFrm_DataModule &dm, const QVariant &account, const QDate &t1, const QDate &t2) {
-    const int id = account.toInt();
-    const QVariant from = t1.isValid() ? QVariant(QDateTime(t1, QTime(0, 0))) : QVariant();
-    const QVariant to = t2.isValid() ? QVariant(QDateTime(t2, QTime(0, 0))) : QVariant();
-    const QVariantMap a = {{QStringLiteral("acari"), id}};
-    const QVariantMap ap = {
-        {QStringLiteral("acari"), id}, {QStringLiteral("T1"), from}, {QStringLiteral("T2"), to}};
-    const QVariantMap s = {{QStringLiteral("scari"), id}};
-    const QVariantMap sp = {
-        {QStringLiteral("scari"), id}, {QStringLiteral("T1"), from}, {QStringLiteral("T2"), to}};
-    const QString purchases =
-        QStringLiteral("select sum(miktar)as amiktar,sum(tutar)as atutar,sum(kesinti_toplam)as akesinti, ");
-    conventions::runQuery(*dm.Tbl_Toplam1,
-                          {purchases, QStringLiteral("sum(genel_toplam)as atoplam"),
-                           QStringLiteral("from alis "),
-                           QStringLiteral("where islem=1 and cari_kart_id=:acari")},
-                          a);
-    conventions::runQuery(*dm.Tbl_Toplam11,
-                          {QStringLiteral("select sum(tutar)as atutar"), QStringLiteral("from alis "),
-                           QStringLiteral("where islem=2 and cari_kart_id=:acari")},
-                          a);
-    conventions::runQuery(*dm.Tbl_Toplam2,
-                          {purchases, QStringLiteral("sum(genel_toplam)as atoplam"),
-                           QStringLiteral("from alis"),
-                           QStringLiteral("where islem=1 and cari_kart_id=:acari"), kPeriod},
-                          ap);
-    conventions::runQuery(*dm.Tbl_Toplam22,
-                          {QStringLiteral("select sum(tutar)as atutar "), QStringLiteral("from alis"),
-                           QStringLiteral("where islem=2 and cari_kart_id=:acari"), kPeriod},
-                          ap);
-    conventions::runQuery(*dm.Tbl_Toplam3,
-                          {QStringLiteral("select sum(miktar)as smiktar,sum(tutar)as stutar"),
-                           QStringLiteral("from satis"),
-                           QStringLiteral("where islem= 1 and cari_kart_id=:scari")},
-                          s);
-    conventions::runQuery(*dm.Tbl_Toplam4,
-                          {QStringLiteral("select sum(tutar)as stutar"), QStringLiteral("from satis"),
-                           QStringLiteral("where islem= 2 and cari_kart_id=:scari")},
-                          s);
-    conventions::runQuery(*dm.Tbl_Toplam5,
-                          {QStringLiteral("select sum(miktar)as smiktar,sum(tutar)as stutar"),
-                           QStringLiteral("from satis"),
-                           QStringLiteral("where islem= 1 and cari_kart_id=:scari"), kPeriod},
-                          sp);
-    conventions::runQuery(*dm.Tbl_Toplam6,
-                          {QStringLiteral("select sum(tutar)as stutar"), QStringLiteral("from satis"),
-                           QStringLiteral("where islem= 2 and cari_kart_id=:scari"), kPeriod},
-                          sp);
+    // The eight sums in one statement, one pass over the account's purchases and one over
+    // its sales: on a slow line each statement is a round trip. A sum over no rows stays
+    // empty, as each sum's own statement gave it.
+    static const QString kSql = QStringLiteral(
+        "select a.*, s.* from "
+        "(select sum(iif(islem = 1, miktar, null)) as T1_AMIKTAR, sum(iif(islem = 1, tutar, null)) as "
+        "T1_ATUTAR, sum(iif(islem = 1, kesinti_toplam, null)) as T1_AKESINTI, "
+        "sum(iif(islem = 1, genel_toplam, null)) as T1_ATOPLAM, sum(iif(islem = 2, tutar, null)) as "
+        "T11_ATUTAR, "
+        "sum(iif(islem = 1 and tarih between :T1 and :T2, miktar, null)) as T2_AMIKTAR, "
+        "sum(iif(islem = 1 and tarih between :T1 and :T2, tutar, null)) as T2_ATUTAR, "
+        "sum(iif(islem = 1 and tarih between :T1 and :T2, kesinti_toplam, null)) as T2_AKESINTI, "
+        "sum(iif(islem = 1 and tarih between :T1 and :T2, genel_toplam, null)) as T2_ATOPLAM, "
+        "sum(iif(islem = 2 and tarih between :T1 and :T2, tutar, null)) as T22_ATUTAR "
+        "from alis where cari_kart_id = :ACARI) a cross join "
+        "(select sum(iif(islem = 1, miktar, null)) as T3_SMIKTAR, sum(iif(islem = 1, tutar, null)) as "
+        "T3_STUTAR, sum(iif(islem = 2, tutar, null)) as T4_STUTAR, "
+        "sum(iif(islem = 1 and tarih between :T1 and :T2, miktar, null)) as T5_SMIKTAR, "
+        "sum(iif(islem = 1 and tarih between :T1 and :T2, tutar, null)) as T5_STUTAR, "
+        "sum(iif(islem = 2 and tarih between :T1 and :T2, tutar, null)) as T6_STUTAR "
+        "from satis where cari_kart_id = :SCARI) s");
+    auto st = dm.Database.statement(kSql, dm.Transaction);
+    st->setParam(QStringLiteral("ACARI"), account.toInt());
+    st->setParam(QStringLiteral("SCARI"), account.toInt());
+    st->setParam(QStringLiteral("T1"), t1.isValid() ? QVariant(QDateTime(t1, QTime(0, 0))) : QVariant());
+    st->setParam(QStringLiteral("T2"), t2.isValid() ? QVariant(QDateTime(t2, QTime(0, 0))) : QVariant());
+    st->execute(dm.Transaction);
+    // Each dataset of the window gets its columns, named as the window and the tests know them.
+    const std::pair<Dataset *, QString> parts[] = {
+        {dm.Tbl_Toplam1, QStringLiteral("T1_")}, {dm.Tbl_Toplam11, QStringLiteral("T11_")},
+        {dm.Tbl_Toplam2, QStringLiteral("T2_")}, {dm.Tbl_Toplam22, QStringLiteral("T22_")},
+        {dm.Tbl_Toplam3, QStringLiteral("T3_")}, {dm.Tbl_Toplam4, QStringLiteral("T4_")},
+        {dm.Tbl_Toplam5, QStringLiteral("T5_")}, {dm.Tbl_Toplam6, QStringLiteral("T6_")},
+    };
+    for (const auto &[dataset, prefix] : parts) {
+        QStringList fields;
+        QVector<QVariant> row;
+        for (int c = 0; c < st->columnCount(); ++c)
+            if (st->columnNames()[c].startsWith(prefix)) {
+                fields << st->columnNames()[c].mid(prefix.size());
+                row << st->value(c);
+            }
+        dataset->close();
+        dataset->openLocal(fields, {row});
+    }
 }
 
 void TFrm_Toplam::open(AppContext &context, const QVariant &account, const QDate &t1, const QDate &t2,

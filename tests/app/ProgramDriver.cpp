@@ -6,7 +6,7 @@
 //   program_driver PROGRAM_DIR login|main|modal COMPANY USER PASSWORD
 //
 // login: stops at the login window. main: logs in, then writes a place in the edit
-// transaction (PR_ID 9001), one in the list transaction (PR_ID 9002) and a company title in
+// transaction (PR_ID 9001), one in the lists' write transaction (PR_ID 9002) and a company title in
 // the registry transaction, none of them committed. modal: as main, then opens the about
 // box. "HAZIR" is written once there.
 //
@@ -99,7 +99,7 @@ private:
         test::Sql(c.dm->Database, c.dm->Transaction1)
             .exec(QStringLiteral(
                 "insert into MEVKI (PR_ID, PR_PARENT, PR_NAME) values (9001, -1, 'DÜZENLENEN')"));
-        test::Sql(c.dm->Database, c.dm->Transaction)
+        test::Sql(c.dm->Database, c.dm->ListWrites)
             .exec(QStringLiteral(
                 "insert into MEVKI (PR_ID, PR_PARENT, PR_NAME) values (9002, -1, 'LİSTEDEN')"));
         test::Sql(c.firma->IBDatabase, c.firma->IBTransaction)

@@ -57,7 +57,10 @@ private slots:
         QCOMPARE(
             m.updateSql(),
             QString("update MEVKI set PR_PARENT = :PR_PARENT,PR_NAME = :PR_NAME where PR_ID = :OLD_PR_ID"));
-        QCOMPARE(m.deleteSql(), QString("delete from MEVKI where PR_ID = :OLD_PR_ID"));
+        QCOMPARE(m.deleteSql(), QString("delete from MEVKI where PR_ID = :OLD_PR_ID returning PR_ID"));
+        QCOMPARE(m.insertDrawingKeySql(),
+                 QString("insert into MEVKI (PR_ID,PR_PARENT,PR_NAME) values "
+                         "(gen_id(GEN_MEVKI_ID, 1),:PR_PARENT,:PR_NAME) returning PR_ID"));
         QCOMPARE(tables::alis().columns.size(), 31);
         QCOMPARE(tables::alis().columns.first(), QString("ID"));
         QCOMPARE(tables::alis().columns.last(), QString("GENEL_TOPLAM"));
