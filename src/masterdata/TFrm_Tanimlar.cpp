@@ -272,6 +272,7 @@ void TFrm_Tanimlar::btnTamamClick() {
         MessageBox::warning(this, QStringLiteral("Fiş yazdırma ayarları kaydedilemedi: %1")
                                       .arg(settings::receiptSettingsPath(context_.programDir)));
     conventions::confirm(dm.Tbl_Tanimlar, dm.Transaction1, {dm.Tbl_Tanimlar});
+    quality::forgetKeptTracking(dm);
     dm.Para_Ondalik();
     dm.Miktar_Ondalik();
     accept();
@@ -280,6 +281,7 @@ void TFrm_Tanimlar::btnTamamClick() {
 void TFrm_Tanimlar::btnIptalClick() {
     TFrm_DataModule &dm = *context_.dm;
     conventions::abandon(dm.Tbl_Tanimlar, dm.Transaction1, {dm.Tbl_Tanimlar});
+    quality::forgetKeptTracking(dm);
     leave(Rejected);
 }
 

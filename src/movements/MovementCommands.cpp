@@ -44,7 +44,7 @@ QStringList entrySql(TFrm_DataModule &dm, Kind kind, bool byKey) {
     if (byKey)
         lines << (purchaseSide ? QStringLiteral("where  alis.ID = :ID")
                                : QStringLiteral("where  satis.ID = :ID"));
-    if (kind == Kind::Purchase && quality::isTracking(dm.Database, dm.Transaction1))
+    if (kind == Kind::Purchase && quality::keptTracking(dm))
         return quality::withReadings(lines);
     return lines;
 }

@@ -1,6 +1,9 @@
 #include "Tracking.h"
 
 #include "Fb.h"
+#include "TFrm_DataModule.h"
+
+#include <QVariant>
 
 namespace lactora::quality {
 
@@ -12,6 +15,24 @@ bool isTracking(fb::Connection &db, fb::Transaction &tr) {
     const bool on = st->value(0).toBool();
     st->closeCursor();
     return on;
+}
+
+namespace {
+// The connection's generation with the switch: a company opened again reads it again.
+constexpr char kKept[] = "keptQualityTracking";
+} // namespace
+
+bool keptTracking(TFrm_DataModule &dm) {
+    const QVariantList kept = dm.property(kKept).toList();
+    if (kept.size() == 2 && kept[0].toInt() == dm.Database.generation())
+        return kept[1].toBool();
+    const bool on = isTracking(dm.Database, dm.Transaction1);
+    dm.setProperty(kKept, QVariantList{dm.Database.generation(), on});
+    return on;
+}
+
+void forgetKeptTracking(TFrm_DataModule &dm) {
+    dm.setProperty(kKept, QVariant());
 }
 
 void setTracking(fb::Connection &db, fb::Transaction &tr, bool on) {

@@ -1,5 +1,9 @@
 #pragma once
 
+namespace lactora {
+class TFrm_DataModule;
+} // namespace lactora
+
 namespace lactora::fb {
 class Connection;
 class Transaction;
@@ -11,6 +15,11 @@ class Transaction;
 namespace lactora::quality {
 
 bool isTracking(fb::Connection &db, fb::Transaction &tr);
+// The switch as this desktop keeps it, like the definitions record the main window keeps
+// open: read once after the company is opened and again after "Ayarlar" is left, not at every
+// "Tekli Alış" (on a slow line each read is a round trip).
+bool keptTracking(TFrm_DataModule &dm);
+void forgetKeptTracking(TFrm_DataModule &dm);
 // Stores the switch in `tr`; the caller commits or rolls back with the rest of its window.
 void setTracking(fb::Connection &db, fb::Transaction &tr, bool on);
 
