@@ -93,7 +93,12 @@ SlowLine *line() {
 }
 
 int runs(int full, int few) {
-    return smokeRun ? std::min(full, few) : full;
+    if (smokeRun)
+        return std::min(full, few);
+    // Every round trip waits on a slow line: a tenth of the repetitions is enough for a median.
+    if (lineMs > 0)
+        return std::max(std::min(full, few), full / 10);
+    return full;
 }
 
 int producers() {

@@ -34,7 +34,7 @@ QString where(); // said in the output
 DatabaseSettings openedToServer(DatabaseSettings settings, const QString &dataYol);
 class SlowLine;
 SlowLine *line(); // the line, with "--line"
-// `full` repetitions, or `few` in a smoke run.
+// `full` repetitions, or `few` in a smoke run; a tenth of `full` (at least `few`) on a slow line.
 int runs(int full, int few = 2);
 
 // The benchmark company: 20,000 accounts, 2,000,000 purchases, 500,000 sales and

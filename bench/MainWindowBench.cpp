@@ -93,6 +93,10 @@ std::unique_ptr<TFrm_Alis> MainWindowBench::openPurchase(const QVariant &account
 }
 
 void MainWindowBench::typeQuantity(const Decimal &quantity) {
+    // A company without a default product: the clerk chooses the first of the list.
+    if (dm.Tbl_Alis->value(QStringLiteral("STOK_KART_ID")).isNull() && dm.Tbl_Stok_lkp->rowCount() > 0)
+        dm.Tbl_Alis->setValue(QStringLiteral("STOK_KART_ID"),
+                              dm.Tbl_Stok_lkp->value(0, dm.Tbl_Stok_lkp->fieldIndex(QStringLiteral("ID"))));
     dm.Tbl_Alis->setValue(QStringLiteral("MIKTAR"), QVariant::fromValue(quantity));
     dm.Tbl_Alis->post();
 }

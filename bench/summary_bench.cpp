@@ -8,10 +8,12 @@
 #include "Dataset.h"
 #include "Decimal.h"
 #include "MonthlyStatement.h"
+#include "NamedParams.h"
 #include "RawClient.h"
 #include "SummaryQueries.h"
 #include "TFrm_DataModule.h"
 #include "TFrm_DataModule_Rapor.h"
+#include "TenYearCompany.h"
 #include "reportengine/PreviewDialog.h"
 
 #include <QApplication>
@@ -23,12 +25,6 @@
 using namespace lactora;
 
 namespace {
-
-QString positional(QString sql, const QStringList &names) {
-    for (const QString &n : names)
-        sql.replace(u':' + n, QStringLiteral("?"));
-    return sql;
-}
 
 // Runs `fill` and the preview of the template; returns the milliseconds until the
 // preview shows its first page, and in `complete` those until its layout is done.
@@ -78,17 +74,34 @@ int main(int argc, char **argv) {
     bench::RawClient raw(settings::companyDatabaseName(s.directory, "BENCH"));
     const int runs = bench::runs(3, 1);
 
-    {
-        const summary::MonthlyFilter month{3, 2026, {}, {}};
+    // The monthly grid by account for March 2026: of every account, and on the ten-year
+    // company also of its largest village (a location and the points under it).
+    const auto monthly = [&](const summary::MonthlyFilter &month, const QString &title) {
         const auto kind = summary::MonthlyKind::PurchasesByAccount;
+        const bool located = !month.location.isNull();
+        const QVariantMap values = {
+            {QStringLiteral("PAY"), month.month},
+            {QStringLiteral("PYIL"), month.year},
+            {QStringLiteral("PMEVKI"), month.location},
+            {QStringLiteral("PILK"), QDate(month.year, month.month, 1)},
+            {QStringLiteral("PSON"), QDate(month.year, month.month, 1).addMonths(1).addDays(-1)}};
+        // The raw client takes "?" in the order the names stand in the statement.
+        const auto prepared = [&](const QString &sql, std::vector<QVariant> &params) {
+            const fb::PositionalSql p = fb::toPositional(sql);
+            params.clear();
+            for (const QString &n : p.names)
+                params.push_back(values.value(n));
+            return raw.prepare(p.sql);
+        };
+        std::vector<QVariant> referenceParams, dailyParams;
         Firebird::IStatement *reference =
-            raw.prepare(positional(test::referenceStatement(kind, false, false), {"pay", "pyil"}));
+            prepared(test::referenceStatement(kind, located, false), referenceParams);
         QVector<double> rawTimes, first, complete;
         int rows = 0;
         QElapsedTimer t;
         for (int i = 0; i < runs; ++i) {
             t.start();
-            rows = raw.readAll(reference, {month.month, month.year});
+            rows = raw.readAll(reference, referenceParams);
             rawTimes << t.nsecsElapsed() / 1e6;
             double done = 0;
             first << firstPage(
@@ -97,15 +110,13 @@ int main(int argc, char **argv) {
                 &done);
             complete << done;
         }
-        Firebird::IStatement *daily =
-            raw.prepare(positional(summary::dailySumsSql(kind, false, false), {"pay", "pyil"}));
+        Firebird::IStatement *daily = prepared(summary::dailySumsSql(kind, located, false), dailyParams);
         QVector<double> dailyTimes;
         for (int i = 0; i < runs; ++i) {
             t.start();
-            raw.readAll(daily, {month.month, month.year});
+            raw.readAll(daily, dailyParams);
             dailyTimes << t.nsecsElapsed() / 1e6;
         }
-        out << "  raw statement, sums per account and day: " << bench::median(dailyTimes) << " ms\n";
         QVector<double> fills;
         for (int i = 0; i < runs; ++i) {
             t.start();
@@ -114,13 +125,18 @@ int main(int argc, char **argv) {
             dm.Tbl_RU->close();
         }
         const double r = bench::median(rawTimes), f = bench::median(first);
-        out << "  grid filled (database sums per account and day, spread here): " << bench::median(fills)
-            << " ms\n";
-        out << "monthly by account, March 2026 (" << rows << " accounts)\n"
+        out << title << " (" << rows << " accounts)\n"
+            << "  raw statement, sums per account and day: " << bench::median(dailyTimes) << " ms\n"
+            << "  grid filled (database sums per account and day, spread here): " << bench::median(fills)
+            << " ms\n"
             << "  raw statement, every day column summed: " << r << " ms\n"
-            << "  first preview page: " << f << " ms, ratio " << f / r << "\n"
+            << "  first preview page: " << f << " ms, ratio " << f / r << " (goal <= 500 ms)\n"
             << "  whole report laid out: " << bench::median(complete) << " ms\n";
-    }
+    };
+    monthly({3, 2026, {}, {}}, QStringLiteral("monthly by account, March 2026"));
+    if (bench::tenYears())
+        monthly({3, 2026, bench::largestVillage() + 1, {}},
+                QStringLiteral("monthly by account, March 2026, a collection point of the largest village"));
     {
         const summary::Query q = summary::accountList(summary::ListKind::Balances, {});
         Firebird::IStatement *statement = raw.prepare(q.lines.join(u'\n'));

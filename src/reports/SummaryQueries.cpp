@@ -175,14 +175,22 @@ QString dailySumsSql(MonthlyKind kind, bool located, bool product) {
         QStringLiteral("WHERE extract(MONTH from tarih)=:pay AND extract(YEAR from tarih)=:pyil");
     switch (kind) {
     case MonthlyKind::PurchasesByAccount:
-        l << QStringLiteral("SELECT ALIS.CARI_KART_ID, extract(day from tarih) AS GUN, SUM(MIKTAR) AS MIKTAR")
-          << QStringLiteral("FROM ALIS") << month;
-        // As the report's join to the location does: only accounts of an existing location.
-        if (located)
-            l << QStringLiteral("and ALIS.CARI_KART_ID in (select c.ID from CARI_KART c join MEVKI m on "
-                                "(c.CARI_GRUP_ID = m.PR_ID) where m.PR_ID=:pmevki)");
+        if (located) {
+            // As the report's join to the location does: only accounts of an existing location.
+            // The location's accounts lead, each with its month through its own index (account,
+            // date), instead of every purchase of the month tested against the location.
+            l << QStringLiteral("SELECT ALIS.CARI_KART_ID, extract(day from ALIS.TARIH) AS GUN, "
+                                "SUM(ALIS.MIKTAR) AS MIKTAR")
+              << QStringLiteral("FROM MEVKI m JOIN CARI_KART c ON (c.CARI_GRUP_ID = m.PR_ID)")
+              << QStringLiteral("JOIN ALIS ON (ALIS.CARI_KART_ID = c.ID)")
+              << QStringLiteral("WHERE m.PR_ID=:pmevki AND ALIS.TARIH BETWEEN :pilk AND :pson");
+        } else {
+            l << QStringLiteral(
+                     "SELECT ALIS.CARI_KART_ID, extract(day from tarih) AS GUN, SUM(MIKTAR) AS MIKTAR")
+              << QStringLiteral("FROM ALIS") << month;
+        }
         if (product)
-            l << QStringLiteral("and stok_kart_id=:purun");
+            l << QStringLiteral("and ALIS.stok_kart_id=:purun");
         l << QStringLiteral("GROUP BY 1, 2") << QStringLiteral("ORDER BY 1, 2");
         break;
     case MonthlyKind::PurchasesByProduct:
@@ -313,6 +321,9 @@ void fillMonthlyGrid(Dataset &grid, fb::Connection &db, fb::Transaction &tr, Mon
         st->setParam(QStringLiteral("purun"), filter.product.toInt());
     st->setParam(QStringLiteral("pay"), filter.month);
     st->setParam(QStringLiteral("pyil"), filter.year);
+    const QDate first(filter.year, filter.month, 1);
+    st->setParam(QStringLiteral("pilk"), first);
+    st->setParam(QStringLiteral("pson"), first.addMonths(1).addDays(-1));
     const int ids = kind == MonthlyKind::SalesByProduct ? 2 : 1;
     const int nameCount = kind == MonthlyKind::PurchasesByAccount ? 2 : 1;
     const int scale = st->columnScale(ids + 1);
