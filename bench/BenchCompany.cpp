@@ -76,6 +76,8 @@ DatabaseSettings openedToServer(DatabaseSettings s, const QString &dataYol) {
     const auto exe = QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
     QFile::setPermissions(s.directory, rw | exe);
     QFile::setPermissions(name, rw);
+    // The registry the main window's benchmarks make beside the company, when made here.
+    QFile::setPermissions(settings::registryDatabaseName(s.directory), rw);
     s.password = qEnvironmentVariable("LACTORA_TEST_SERVER_PASSWORD", s.password);
     return s;
 }

@@ -225,8 +225,15 @@ QString namesSql(MonthlyKind kind) {
 
 using Names = QHash<qint64, QVector<QVariant>>;
 
-Names readNames(fb::Connection &db, fb::Transaction &tr, MonthlyKind kind) {
-    auto st = db.statement(namesSql(kind), tr);
+// A location's grid needs only its own accounts' names: on a slow line every batch of names
+// is a round trip.
+Names readNames(fb::Connection &db, fb::Transaction &tr, MonthlyKind kind, const QVariant &location) {
+    const bool located = kind == MonthlyKind::PurchasesByAccount && !location.isNull();
+    auto st = db.statement(located ? namesSql(kind) + QStringLiteral(" where c.CARI_GRUP_ID = :pmevki")
+                                   : namesSql(kind),
+                           tr);
+    if (located)
+        st->setParam(QStringLiteral("pmevki"), location.toInt());
     Names names;
     QVector<QVariant> row;
     st->open(tr);
@@ -327,7 +334,7 @@ void fillMonthlyGrid(Dataset &grid, fb::Connection &db, fb::Transaction &tr, Mon
     const int ids = kind == MonthlyKind::SalesByProduct ? 2 : 1;
     const int nameCount = kind == MonthlyKind::PurchasesByAccount ? 2 : 1;
     const int scale = st->columnScale(ids + 1);
-    const Names names = readNames(db, tr, kind);
+    const Names names = readNames(db, tr, kind, located ? filter.location : QVariant());
 
     QVector<QVector<QVariant>> rows;
     std::optional<GridRow> current;
