@@ -229,9 +229,8 @@ using Names = QHash<qint64, QVector<QVariant>>;
 // is a round trip.
 Names readNames(fb::Connection &db, fb::Transaction &tr, MonthlyKind kind, const QVariant &location) {
     const bool located = kind == MonthlyKind::PurchasesByAccount && !location.isNull();
-    auto st = db.statement(located ? namesSql(kind) + QStringLiteral(" where c.CARI_GRUP_ID = :pmevki")
-                                   : namesSql(kind),
-                           tr);
+    auto st = db.statement(
+        located ? namesSql(kind) + QStringLiteral(" where c.CARI_GRUP_ID = :pmevki") : namesSql(kind), tr);
     if (located)
         st->setParam(QStringLiteral("pmevki"), location.toInt());
     Names names;
