@@ -109,7 +109,9 @@ void runDay(const DatabaseSettings &s, bool asNow, QTextStream &out) {
             d.held = std::make_unique<fb::Transaction>(d.dm->Database);
             d.dm->Transaction1.setRenewAfter(-1);
         }
-        // The lists a desktop shows all day: the locations, and the first one's accounts.
+        // What the main window keeps open all day: the definitions record on the edit
+        // transaction, the locations, and the first one's accounts.
+        d.dm->Tbl_Tanimlar->open();
         Dataset &locations = *d.dm->Tbl_Mevki_Liste;
         locations.open();
         locations.fetchAll();

@@ -279,6 +279,13 @@ void TFrm_DataModule::renewTransactions() {
     if (!Database.isOpen())
         return;
     try {
+        // A dataset kept open on the edit transaction (the definitions record the main window
+        // opens) holds its cursor until it has read its last row: it reads it now, so that an
+        // idle desktop's transaction can end. A row being typed keeps it.
+        if (Transaction1.isActive())
+            for (Dataset *d : all())
+                if (&d->transaction() == &Transaction1 && d->isOpen() && !d->isEditing() && d->canFetchMore())
+                    d->fetchAll();
         Transaction1.renewIfQuiet();
     } catch (const fb::Error &) {
         // A line down now: the next action says so, this quiet moment has nothing to say.

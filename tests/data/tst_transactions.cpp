@@ -175,6 +175,26 @@ private slots:
         QVERIFY(tr.isActive());
     }
 
+    // The main window keeps the definitions record open on the edit transaction all day; the
+    // minute timer still ends an idle desktop's transaction.
+    void idleMainWindowRenewed() {
+        clock::setNow(morning);
+        dm->Tbl_Tanimlar->open(); // as the main window opens it
+        QVERIFY(dm->Transaction1.hasOpenCursors());
+        const qint64 first = transactionNumber(dm->Database, dm->Transaction1);
+        clock::setNow(morning.addSecs(30));
+        dm->renewTransactions();
+        QVERIFY(dm->Transaction1.isActive()); // too young
+        clock::setNow(morning.addSecs(6 * 60));
+        dm->renewTransactions();
+        QVERIFY(!dm->Transaction1.isActive());
+        QCOMPARE(dm->Tbl_Tanimlar->rowCount(), 1);
+        QCOMPARE(dm->Tbl_Tanimlar->value("ID").toInt(), 1);
+        busyOtherDesktop(other, 2);
+        QVERIFY(oldestSnapshot(other) > first);
+        dm->Tbl_Tanimlar->close();
+    }
+
     // Deletes from a list go through their own write transaction, which ends at once, also when
     // the database refuses the delete.
     void listDeletesEndAtOnce() {
