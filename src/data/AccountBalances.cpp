@@ -1,11 +1,8 @@
 #include "AccountBalances.h"
 
-#include "Error.h"
 #include "Fb.h"
 #include "InstalledObjects.h"
 #include "SqlScript.h"
-
-#include <QFile>
 
 static void initAccountBalancesResources() {
     Q_INIT_RESOURCE(account_balances);
@@ -20,10 +17,7 @@ const QString kVersion = QStringLiteral("bakiye 1");
 
 QString script() {
     initAccountBalancesResources();
-    QFile f(QStringLiteral(":/db/account_balances.sql"));
-    if (!f.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Şema dosyası bulunamadı: %1").arg(f.fileName()));
-    return QString::fromUtf8(f.readAll());
+    return schemaResource(QStringLiteral(":/db/account_balances.sql"));
 }
 
 void install(fb::Connection &db, bool tableExists) {

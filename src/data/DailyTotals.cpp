@@ -1,11 +1,8 @@
 #include "DailyTotals.h"
 
-#include "Error.h"
 #include "Fb.h"
 #include "InstalledObjects.h"
 #include "SqlScript.h"
-
-#include <QFile>
 
 static void initDailyTotalsResources() {
     Q_INIT_RESOURCE(daily_totals);
@@ -20,10 +17,7 @@ const QString kVersion = QStringLiteral("gunluk 1");
 
 QString script() {
     initDailyTotalsResources();
-    QFile f(QStringLiteral(":/db/daily_totals.sql"));
-    if (!f.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Şema dosyası bulunamadı: %1").arg(f.fileName()));
-    return QString::fromUtf8(f.readAll());
+    return schemaResource(QStringLiteral(":/db/daily_totals.sql"));
 }
 
 void install(fb::Connection &db, bool tableExists) {

@@ -1,12 +1,9 @@
 #include "EmmSchema.h"
 
-#include "Error.h"
 #include "Fb.h"
 #include "InstalledObjects.h"
 #include "QualitySchema.h"
 #include "SqlScript.h"
-
-#include <QFile>
 
 static void initEmmResources() {
     Q_INIT_RESOURCE(emm_schema);
@@ -52,10 +49,7 @@ bool exists(fb::Connection &db, const QString &sql) {
 
 QString script() {
     initEmmResources();
-    QFile f(QStringLiteral(":/db/emm.sql"));
-    if (!f.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Şema dosyası bulunamadı: %1").arg(f.fileName()));
-    return QString::fromUtf8(f.readAll());
+    return schemaResource(QStringLiteral(":/db/emm.sql"));
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "InstalledObjects.h"
 
+#include "Error.h"
 #include "Fb.h"
+
+#include <QFile>
 
 #include <optional>
 
@@ -37,6 +40,13 @@ void ensureInstalledVersion(fb::Connection &db, const QString &table, const QStr
         if (installedVersion(db, table, tableExists) != version)
             throw;
     }
+}
+
+QString schemaResource(const QString &path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Şema dosyası bulunamadı: %1").arg(f.fileName()));
+    return QString::fromUtf8(f.readAll());
 }
 
 int foldDifferences(fb::Connection &db, const QString &procedure) {

@@ -17,6 +17,10 @@ namespace lactora {
 void ensureInstalledVersion(fb::Connection &db, const QString &table, const QString &version,
                             const std::function<void(bool tableExists)> &install);
 
+// The text of a schema script compiled into the program (":/db/…"); the caller has made its
+// resource known (Q_INIT_RESOURCE) first.
+QString schemaResource(const QString &path);
+
 // Runs a procedure that folds kept differences into their totals (it returns FOLDED), in a
 // transaction of its own. Returns how many it folded, or -1 when another desktop was folding
 // the same rows at that moment: nothing changed then, and the totals are right either way.

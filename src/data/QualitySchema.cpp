@@ -1,12 +1,9 @@
 #include "QualitySchema.h"
 
 #include "ChangeHistory.h"
-#include "Error.h"
 #include "Fb.h"
 #include "InstalledObjects.h"
 #include "SqlScript.h"
-
-#include <QFile>
 
 static void initQualityResources() {
     Q_INIT_RESOURCE(quality_schema);
@@ -21,10 +18,7 @@ const QString kVersion = QStringLiteral("kalite 2");
 
 QString script() {
     initQualityResources();
-    QFile f(QStringLiteral(":/db/quality.sql"));
-    if (!f.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Şema dosyası bulunamadı: %1").arg(f.fileName()));
-    return QString::fromUtf8(f.readAll());
+    return schemaResource(QStringLiteral(":/db/quality.sql"));
 }
 
 // "kalite 1" had no settings of the analyser's lines.
