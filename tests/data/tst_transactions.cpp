@@ -113,17 +113,19 @@ private slots:
     // The edit transaction, committed as a window saves: with its context retained while it is
     // young or a cursor of it is open, for good once it is old and nothing of it is open.
     void editTransactionRenewedWhenOld_data() {
-        QTest::addColumn<int>("minutes");
+        // The clock runs on from where a test sets it: the ages are a second clear of the limit.
+        QTest::addColumn<int>("seconds");
         QTest::addColumn<bool>("cursorOpen");
         QTest::addColumn<bool>("renewed");
-        QTest::newRow("genç") << 1 << false << false;
-        QTest::newRow("yaşlı") << 6 << false << true;
-        QTest::newRow("yaşlı, imleç açık") << 6 << true << false;
-        QTest::newRow("tam sınırda") << 5 << false << true;
+        QTest::newRow("genç") << 60 << false << false;
+        QTest::newRow("sınırdan bir saniye önce") << 5 * 60 - 1 << false << false;
+        QTest::newRow("sınırdan bir saniye sonra") << 5 * 60 + 1 << false << true;
+        QTest::newRow("yaşlı") << 6 * 60 << false << true;
+        QTest::newRow("yaşlı, imleç açık") << 6 * 60 << true << false;
     }
 
     void editTransactionRenewedWhenOld() {
-        QFETCH(int, minutes);
+        QFETCH(int, seconds);
         QFETCH(bool, cursorOpen);
         QFETCH(bool, renewed);
         clock::setNow(morning);
@@ -136,7 +138,7 @@ private slots:
             cursor->open(tr);
             QVERIFY(cursor->fetch());
         }
-        clock::setNow(morning.addSecs(60 * minutes));
+        clock::setNow(morning.addSecs(seconds));
         conventions::confirm(nullptr, tr);
         QCOMPARE(tr.isActive(), !renewed);
         QCOMPARE(accountsNamed(other, "KAYITLI"), 1); // saved either way
