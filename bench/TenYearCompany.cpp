@@ -4,6 +4,7 @@
 #include "BenchCompany.h"
 #include "Decimal.h"
 #include "Fb.h"
+#include "MonthlyTotals.h"
 #include "RawClient.h"
 #include "TcKimlikNo.h"
 
@@ -392,6 +393,7 @@ DatabaseSettings tenYearCompany(const QString &directory, TenYearMaking *making)
         {
             fb::Transaction tr(c);
             balances::rebuild(c, tr);
+            monthly::rebuild(c, tr);
             tr.commit();
         }
         exec(c, QStringLiteral("set generator GEN_ALIS_ID to %1")

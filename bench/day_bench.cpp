@@ -16,6 +16,7 @@
 #include "Decimal.h"
 #include "Fb.h"
 #include "FbService.h"
+#include "MonthlyTotals.h"
 #include "ServerCompany.h"
 #include "TFrm_DataModule.h"
 
@@ -172,6 +173,7 @@ void runDay(const DatabaseSettings &s, bool asNow, QTextStream &out) {
             // A report folds the kept totals.
             daily::fold(desktops[0].dm->Database);
             balances::fold(desktops[0].dm->Database);
+            monthly::fold(desktops[0].dm->Database);
         }
         // One desktop reads an account's month, as moving to the next account does.
         Desktop &reader = desktops[hour % kDesktops];

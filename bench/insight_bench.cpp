@@ -15,6 +15,7 @@
 #include "Dataset.h"
 #include "Decimal.h"
 #include "GridExport.h"
+#include "MonthlyTotals.h"
 #include "NamedParams.h"
 #include "NumberFormat.h"
 #include "RawClient.h"
@@ -154,6 +155,32 @@ int main(int argc, char **argv) {
                 << " ms (ratio " << m / bench::median(totals) << "), over the purchases themselves "
                 << bench::median(purchases) << " ms\n";
         }
+        // The same for the largest producers of the month: over the monthly totals per
+        // account, and over the purchases themselves.
+        {
+            QVector<double> totals, purchases;
+            auto *fromTotals = raw.prepare(QStringLiteral(
+                "select first 10 k, sum(q) from (select CARI_KART_ID k, MIKTAR q from ALIS_AYLIK "
+                "where AY between ? and ? union all select CARI_KART_ID, MIKTAR from "
+                "ALIS_AYLIK_FARK where AY between ? and ?) group by 1 having sum(q) > 0 "
+                "order by 2 desc, 1"));
+            auto *fromPurchases = raw.prepare(QStringLiteral(
+                "select first 10 CARI_KART_ID, sum(MIKTAR) from ALIS where ISLEM = 1 and "
+                "extract(YEAR from TARIH) = 2026 and extract(MONTH from TARIH) = 3 and TARIH between ? and ? "
+                "and CARI_KART_ID is not null group by 1 having sum(MIKTAR) > 0 order by 2 desc, 1"));
+            const QVariant from = month.from, to = month.to;
+            for (int i = 0; i < runs; ++i) {
+                t.start();
+                raw.readAll(fromTotals, {from, from, from, from});
+                totals << ms(t);
+                t.start();
+                raw.readAll(fromPurchases, {from, to});
+                purchases << ms(t);
+            }
+            out << "  10 largest producers, raw client: over the monthly totals " << bench::median(totals)
+                << " ms (ratio " << bench::median(producers) / bench::median(totals)
+                << "), over the purchases themselves " << bench::median(purchases) << " ms\n";
+        }
         // Whole window: the four charts read, then each tab drawn on its own.
         QVector<QVector<double>> drawn(4);
         for (int i = 0; i < runs; ++i) {
@@ -211,14 +238,21 @@ int main(int argc, char **argv) {
                 dm.Transaction1);
             dm.Transaction1.commitRetaining();
         };
+        // Both kept totals of purchases: per day and location, per month and account.
         const auto trigger = [&](bool on) {
-            dm.Database.executeImmediate(
-                QStringLiteral("alter trigger ALIS_GUNLUK_IZLE %1").arg(on ? "active" : "inactive"),
-                dm.Transaction1);
+            for (const char *name : {"ALIS_GUNLUK_IZLE", "ALIS_AYLIK_IZLE"})
+                dm.Database.executeImmediate(QStringLiteral("alter trigger %1 %2")
+                                                 .arg(QLatin1String(name), on ? "active" : "inactive"),
+                                             dm.Transaction1);
             dm.Transaction1.commitRetaining();
         };
+        const auto foldBoth = [&] {
+            const int n = daily::fold(dm.Database);
+            monthly::fold(dm.Database);
+            return n;
+        };
         removeDay();
-        daily::fold(dm.Database);
+        foldBoth();
         // Alternated, so that neither side has the warmer cache.
         QVector<double> withTimes, withoutTimes, foldTimes;
         int folded = 0;
@@ -229,17 +263,17 @@ int main(int argc, char **argv) {
             trigger(true);
             withTimes << day();
             t.start();
-            folded = daily::fold(dm.Database);
+            folded = foldBoth();
             foldTimes << ms(t);
             removeDay();
-            daily::fold(dm.Database);
+            foldBoth();
         }
         const double with = bench::median(withTimes), without = bench::median(withoutTimes),
                      foldTime = bench::median(foldTimes);
-        out << "daily totals on writes (" << purchases << " purchases of a day)\n"
-            << "  saved with the totals' trigger " << with << " ms, without " << without << " ms, ratio "
+        out << "daily and monthly totals on writes (" << purchases << " purchases of a day)\n"
+            << "  saved with the totals' triggers " << with << " ms, without " << without << " ms, ratio "
             << with / without << "\n"
-            << "  folding their " << folded << " differences: " << foldTime << " ms\n";
+            << "  folding both tables' " << folded << " differences each: " << foldTime << " ms\n";
     }
 
     if (wanted(QStringLiteral("xlsx"))) {

@@ -7,6 +7,7 @@
 #include "DatasetModel.h"
 #include "Decimal.h"
 #include "EmmSchema.h"
+#include "MonthlyTotals.h"
 #include "NumberFormat.h"
 #include "QualitySchema.h"
 #include "Settings.h"
@@ -269,6 +270,7 @@ void TFrm_DataModule::openCompany(const DatabaseSettings &s, const QString &data
     history::ensureInstalled(Database);
     daily::ensureInstalled(Database);
     balances::ensureInstalled(Database);
+    monthly::ensureInstalled(Database);
     emm::ensureInstalled(Database);
     fb::Transaction tr(Database);
     history::setProgramUser(Database, tr, programUser);

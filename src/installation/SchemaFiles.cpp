@@ -1,11 +1,12 @@
 #include "SchemaFiles.h"
 
-#include "ChangeHistory.h"
 #include "AccountBalances.h"
+#include "ChangeHistory.h"
 #include "DailyTotals.h"
 #include "EmmSchema.h"
 #include "Error.h"
 #include "Fb.h"
+#include "MonthlyTotals.h"
 #include "QualitySchema.h"
 #include "SqlScript.h"
 
@@ -51,6 +52,7 @@ void createCompanyDatabase(const QString &name, const QString &user, const QStri
     history::ensureInstalled(c);
     daily::ensureInstalled(c);
     balances::ensureInstalled(c);
+    monthly::ensureInstalled(c);
     emm::ensureInstalled(c);
     c.close();
 }

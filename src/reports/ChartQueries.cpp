@@ -52,43 +52,69 @@ QVariantList under(const Locations &all, qint64 root) {
     return out;
 }
 
-// The statement's conditions of the filter on purchases `a` (joined to accounts `c`).
+// The filter's locations as a list for "in (...)"; empty for all. The keys are the
+// program's own numbers, never typed text.
+QString locationList(fb::Connection &db, fb::Transaction &tr, const Filter &f) {
+    QStringList ids;
+    for (const QVariant &id : locationsUnder(db, tr, f.location))
+        ids << QString::number(id.toLongLong());
+    return ids.join(QStringLiteral(", "));
+}
+
+// The statement's conditions on purchases `a` (joined to accounts `c`) of the days from..to
+// with the filter's product and locations; parameter names end in `tag`.
 struct Conditions {
     QStringList lines;
     QVariantMap params;
 };
 
-Conditions conditions(fb::Connection &db, fb::Transaction &tr, const Filter &f, bool period) {
+Conditions purchaseConditions(const QDate &from, const QDate &to, const Filter &f, const QString &locations,
+                              const QString &tag) {
     Conditions c;
+    const auto param = [&](const char *name, const QVariant &value) {
+        const QString key = QLatin1String(name) + tag;
+        c.params.insert(key, value);
+        return u':' + key;
+    };
     c.lines << QStringLiteral("where a.islem = 1");
-    if (period) {
-        // The year and month indexes find the period's rows; the dates cut it exactly.
-        if (f.from.year() == f.to.year()) {
-            c.lines << QStringLiteral("and extract(YEAR from a.tarih) = :py")
-                    << QStringLiteral("and extract(MONTH from a.tarih) between :pm1 and :pm2");
-            c.params.insert(QStringLiteral("py"), f.from.year());
-            c.params.insert(QStringLiteral("pm1"), f.from.month());
-            c.params.insert(QStringLiteral("pm2"), f.to.month());
-        } else {
-            c.lines << QStringLiteral("and extract(YEAR from a.tarih) between :py1 and :py2");
-            c.params.insert(QStringLiteral("py1"), f.from.year());
-            c.params.insert(QStringLiteral("py2"), f.to.year());
-        }
-        c.lines << QStringLiteral("and a.tarih between :t1 and :t2");
-        c.params.insert(QStringLiteral("t1"), QDateTime(f.from, QTime(0, 0)));
-        c.params.insert(QStringLiteral("t2"), QDateTime(f.to, QTime(0, 0)));
-    }
-    if (!f.product.isNull()) {
-        c.lines << QStringLiteral("and a.stok_kart_id = :pu");
-        c.params.insert(QStringLiteral("pu"), f.product.toInt());
-    }
-    if (!f.location.isNull()) {
-        QStringList ids;
-        for (const QVariant &id : locationsUnder(db, tr, f.location))
-            ids << QString::number(id.toLongLong());
-        c.lines << QStringLiteral("and c.cari_grup_id in (%1)").arg(ids.join(QStringLiteral(", ")));
-    }
+    // The year and month indexes find the period's rows; the dates cut it exactly.
+    if (from.year() == to.year())
+        c.lines << QStringLiteral("and extract(YEAR from a.tarih) = %1").arg(param("py", from.year()))
+                << QStringLiteral("and extract(MONTH from a.tarih) between %1 and %2")
+                       .arg(param("pm1", from.month()), param("pm2", to.month()));
+    else
+        c.lines << QStringLiteral("and extract(YEAR from a.tarih) between %1 and %2")
+                       .arg(param("py1", from.year()), param("py2", to.year()));
+    c.lines << QStringLiteral("and a.tarih between %1 and %2").arg(param("t1", from), param("t2", to));
+    if (!f.product.isNull())
+        c.lines << QStringLiteral("and a.stok_kart_id = %1").arg(param("pu", f.product.toInt()));
+    if (!locations.isEmpty())
+        c.lines << QStringLiteral("and c.cari_grup_id in (%1)").arg(locations);
     return c;
+}
+
+// The whole months inside a period, read from the monthly totals, and the days at its ends
+// outside them, read from the purchases themselves.
+struct PeriodParts {
+    QDate firstMonth, lastMonth; // first days of the months; null without a whole month
+    QVector<QPair<QDate, QDate>> days;
+};
+
+PeriodParts periodParts(const QDate &from, const QDate &to) {
+    QDate first(from.year(), from.month(), 1);
+    if (from.day() != 1)
+        first = first.addMonths(1);
+    QDate last(to.year(), to.month(), 1);
+    if (to.day() != to.daysInMonth())
+        last = last.addMonths(-1);
+    if (first > last)
+        return {QDate(), QDate(), {{from, to}}};
+    PeriodParts p{first, last, {}};
+    if (from < first)
+        p.days.push_back({from, first.addDays(-1)});
+    if (to >= last.addMonths(1))
+        p.days.push_back({last.addMonths(1), to});
+    return p;
 }
 
 std::shared_ptr<fb::Statement> open(fb::Connection &db, fb::Transaction &tr, const QStringList &lines,
@@ -221,19 +247,54 @@ QVector<MonthFigures> lastTwelveMonths(fb::Connection &db, fb::Transaction &tr, 
 }
 
 QVector<Producer> largestProducers(fb::Connection &db, fb::Transaction &tr, const Filter &filter, int count) {
-    const Conditions c = conditions(db, tr, filter, true);
-    QStringList lines = {QStringLiteral("select first %1 a.cari_kart_id, sum(a.miktar)").arg(count),
-                         QStringLiteral("from alis a")};
-    if (!filter.location.isNull())
-        lines << QStringLiteral("join cari_kart c on (a.cari_kart_id = c.id)");
-    lines << c.lines << QStringLiteral("and a.cari_kart_id is not null") << QStringLiteral("group by 1")
-          << QStringLiteral("having sum(a.miktar) > 0") << QStringLiteral("order by 2 desc, 1");
+    const QString locations = locationList(db, tr, filter);
+    const auto join = [&](QChar table) {
+        return locations.isEmpty()
+                   ? QString()
+                   : QStringLiteral(" join cari_kart c on (c.id = %1.cari_kart_id)").arg(table);
+    };
+    const PeriodParts parts = periodParts(filter.from, filter.to);
+    QStringList branches;
+    QVariantMap params;
+    if (parts.firstMonth.isValid()) {
+        params.insert(QStringLiteral("m1"), parts.firstMonth);
+        params.insert(QStringLiteral("m2"), parts.lastMonth);
+        if (!filter.product.isNull())
+            params.insert(QStringLiteral("pu"), filter.product.toInt());
+        for (const char *table : {"alis_aylik", "alis_aylik_fark"}) {
+            QString b = QStringLiteral(
+                            "select t.cari_kart_id k, t.miktar q from %1 t%2 where t.ay between :m1 and :m2")
+                            .arg(QLatin1String(table), join(u't'));
+            if (!filter.product.isNull())
+                b += QStringLiteral(" and t.stok_kart_id = :pu");
+            if (!locations.isEmpty())
+                b += QStringLiteral(" and c.cari_grup_id in (%1)").arg(locations);
+            branches << b;
+        }
+    }
+    for (int i = 0; i < parts.days.size(); ++i) {
+        const Conditions c = purchaseConditions(parts.days[i].first, parts.days[i].second, filter, locations,
+                                                QString::number(i));
+        branches << QStringLiteral("select a.cari_kart_id k, a.miktar q from alis a%1\n").arg(join(u'a')) +
+                        c.lines.join(u'\n') + QStringLiteral("\nand a.cari_kart_id is not null");
+        params.insert(c.params);
+    }
+    const QStringList lines = {QStringLiteral("select first %1 k, sum(q) from (").arg(count),
+                               branches.join(QStringLiteral("\nunion all\n")),
+                               QStringLiteral(") group by 1 having sum(q) > 0 order by 2 desc, 1")};
     QVector<Producer> out;
     QVector<QVariant> row;
-    auto st = open(db, tr, lines, c.params);
-    while (st->fetch()) {
-        st->readRow(row);
-        out.push_back({row[0].toLongLong(), QString(), number(row[1])});
+    {
+        // The totals read as of one moment: another desktop's folding moves quantities from
+        // one table to the other when it commits.
+        fb::Transaction snapshot(db, fb::Transaction::Kind::ReadOnlySnapshot);
+        auto st = open(db, snapshot, lines, params);
+        while (st->fetch()) {
+            st->readRow(row);
+            out.push_back({row[0].toLongLong(), QString(), number(row[1])});
+        }
+        st->closeCursor();
+        snapshot.commit();
     }
     if (out.isEmpty())
         return out;

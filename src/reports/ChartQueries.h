@@ -16,7 +16,8 @@ class Transaction;
 // The figures of the "Grafikler" window, summed by the database over purchases
 // (ALIS.ISLEM = 1) of accounts with the filters of the window: the daily and monthly
 // charts over the daily totals (ALIS_GUNLUK, with the differences not folded yet), the
-// largest producers over the purchases.
+// largest producers over the monthly totals per account (ALIS_AYLIK) for the period's whole
+// months and over the purchases for the days at its ends.
 namespace charts {
 
 struct Filter {

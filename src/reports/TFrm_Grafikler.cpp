@@ -5,6 +5,7 @@
 #include "DateEdit.h"
 #include "FileDialog.h"
 #include "MessageBox.h"
+#include "MonthlyTotals.h"
 #include "QualityChart.h"
 #include "TFrm_DataModule.h"
 
@@ -181,6 +182,7 @@ void TFrm_Grafikler::btnGosterClick() {
     TFrm_DataModule &dm = *context_.dm;
     // Folding first keeps the differences the charts add up small.
     daily::fold(dm.Database);
+    monthly::fold(dm.Database);
     daily_ = charts::dailyByVillage(dm.Database, dm.Transaction, f);
     months_ = charts::lastTwelveMonths(dm.Database, dm.Transaction, f);
     producers_ = charts::largestProducers(dm.Database, dm.Transaction, f);

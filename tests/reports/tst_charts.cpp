@@ -217,6 +217,10 @@ private slots:
         QTest::newRow("a month") << QDate(2026, 5, 1) << QDate(2026, 5, 31) << false;
         QTest::newRow("two years, a village") << QDate(2025, 1, 1) << QDate(2026, 12, 31) << true;
         QTest::newRow("a day in the middle") << QDate(2026, 3, 14) << QDate(2026, 3, 14) << false;
+        QTest::newRow("days at both ends of whole months")
+            << QDate(2026, 2, 10) << QDate(2026, 4, 20) << false;
+        QTest::newRow("days before whole months, a village")
+            << QDate(2025, 11, 30) << QDate(2026, 6, 30) << true;
     }
     void largestProducers() {
         QFETCH(QDate, from);
