@@ -3,6 +3,7 @@
 #include "AccountBalances.h"
 #include "Decimal.h"
 #include "Fb.h"
+#include "SmallCompany.h"
 #include "SqlHelper.h"
 #include "SummaryQueries.h"
 #include "TestDatabase.h"
@@ -70,16 +71,7 @@ class TestAccountBalances : public QObject {
 private slots:
     void initTestCase() {
         registerDecimalType();
-        name = settings::companyDatabaseName(dbs.settings().directory, "BAKIYE");
-        dbs.createCompany("BAKIYE");
-        conn.open(name, dbs.settings().user, dbs.settings().password);
-        tx = std::make_unique<fb::Transaction>(conn);
-        sql = std::make_unique<test::Sql>(conn, *tx);
-        sql->exec("insert into TANIMLAR (ID, STOPAJ, BAGKUR, BORSA, FON, SSDF, DIGER) values (1, 1, 2, 0.2, "
-                  "0.5, 0, 0)");
-        sql->exec("insert into MEVKI (PR_ID, PR_PARENT, PR_NAME) values (1, -1, 'Yeniköy')");
-        sql->exec("insert into STOK_KART (ID, STOK_ADI, BIRIM, BIRIM_FIYAT) values (1, 'İNEK SÜTÜ', 'LT', "
-                  "14.5)");
+        name = test::openSmallCompany(dbs, "BAKIYE", conn, tx, sql);
         sql->exec("insert into CARI_KART (ID, CARI_GRUP_ID, UNVANI) values (10, 1, 'ALİ KAYA')");
         sql->exec(
             "insert into CARI_KART (ID, CARI_GRUP_ID, UNVANI, BAGKUR) values (11, 1, 'AYŞE DEMİR', true)");

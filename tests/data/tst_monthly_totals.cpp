@@ -5,6 +5,7 @@
 #include "Decimal.h"
 #include "Fb.h"
 #include "MonthlyTotals.h"
+#include "SmallCompany.h"
 #include "SqlHelper.h"
 #include "TestDatabase.h"
 
@@ -107,18 +108,9 @@ class TestMonthlyTotals : public QObject {
 private slots:
     void initTestCase() {
         registerDecimalType();
-        name = settings::companyDatabaseName(dbs.settings().directory, "AYLIK");
-        dbs.createCompany("AYLIK");
-        conn.open(name, dbs.settings().user, dbs.settings().password);
-        tx = std::make_unique<fb::Transaction>(conn);
-        sql = std::make_unique<test::Sql>(conn, *tx);
-        sql->exec("insert into TANIMLAR (ID, STOPAJ, BAGKUR, BORSA, FON, SSDF, DIGER) values (1, 1, 2, 0.2, "
-                  "0.5, 0, 0)");
-        sql->exec("insert into MEVKI (PR_ID, PR_PARENT, PR_NAME) values (1, -1, 'Yeniköy')");
+        name = test::openSmallCompany(dbs, "AYLIK", conn, tx, sql);
         sql->exec("insert into MEVKI (PR_ID, PR_PARENT, PR_NAME) values (2, -1, 'Karaağaç')");
         sql->exec("insert into MEVKI (PR_ID, PR_PARENT, PR_NAME) values (3, 1, 'Yeniköy Toplama Noktası')");
-        sql->exec("insert into STOK_KART (ID, STOK_ADI, BIRIM, BIRIM_FIYAT) values (1, 'İNEK SÜTÜ', 'LT', "
-                  "14.5)");
         sql->exec("insert into STOK_KART (ID, STOK_ADI, BIRIM, BIRIM_FIYAT) values (2, 'KEÇİ SÜTÜ', 'LT', "
                   "18.75)");
         sql->exec("insert into CARI_KART (ID, CARI_GRUP_ID, UNVANI) values (10, 1, 'ALİ KAYA')");
@@ -223,19 +215,7 @@ private slots:
         {
             fb::Transaction tr(c);
             test::Sql s(c, tr);
-            s.exec("insert into MEVKI (PR_ID, PR_PARENT, PR_NAME) values (1, -1, 'Yeniköy')");
-            s.exec("insert into STOK_KART (ID, STOK_ADI, BIRIM, BIRIM_FIYAT) values (1, 'SÜT', 'LT', 14.5)");
-            s.exec("insert into CARI_KART (ID, CARI_GRUP_ID, UNVANI) values (10, 1, 'ALİ KAYA')");
-            s.exec("insert into CARI_KART (ID, UNVANI) values (11, 'MEVKİSİZ')");
-            for (int i = 0; i < 60; ++i)
-                s.exec(
-                    QStringLiteral("insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID, STOK_KART_ID, MIKTAR) "
-                                   "values (%1, %2, dateadd(%3 day to date '2025-11-20'), %4, 1, %5)")
-                        .arg(100 + i)
-                        .arg(i % 7 == 0 ? 2 : 1)
-                        .arg(i)
-                        .arg(10 + i % 2)
-                        .arg(i * 1.25));
+            test::fillOlderCompany(s, 60, 1);
             tr.commit();
             for (const char *ddl :
                  {"drop trigger ALIS_AYLIK_IZLE", "drop procedure ALIS_AYLIK_BIRLESTIR",
