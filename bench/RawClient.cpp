@@ -174,4 +174,9 @@ void RawClient::rollbackRetaining() {
     tra_->rollbackRetaining(&s.w);
 }
 
+void RawClient::commitRetaining() {
+    Status s;
+    tra_->commitRetaining(&s.w);
+}
+
 } // namespace lactora::bench

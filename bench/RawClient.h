@@ -26,6 +26,7 @@ public:
     // Executes and returns the first output column as an integer (an insert's RETURNING).
     int executeReturningInt(Firebird::IStatement *st, const std::vector<QVariant> &params);
     void rollbackRetaining();
+    void commitRetaining();
 
     // Switches the database's forced writes (synchronous page writes) on or off for good:
     // off only while a generator writes a company that nobody uses yet.

@@ -112,6 +112,9 @@ int main(int argc, char **argv) {
         count->execute(dm.Transaction);
         out << "charts, March 2026 (" << count->value(0).toInt() << " purchases)\n";
         const int runs = bench::runs(5, 1);
+        // The window folds the kept totals before it reads them; so does the benchmark, once.
+        daily::fold(dm.Database);
+        monthly::fold(dm.Database);
         QVector<double> daily, months, producers, window;
         for (int i = 0; i < runs; ++i) {
             t.start();

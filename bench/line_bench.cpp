@@ -10,6 +10,7 @@
 #include "Decimal.h"
 #include "Fb.h"
 #include "MainWindowBench.h"
+#include "RawClient.h"
 #include "ServerCompany.h"
 #include "SlowLine.h"
 #include "TFRMANAFORM.h"
@@ -71,6 +72,17 @@ int main(int argc, char **argv) {
         return 1;
     }
     dm.Tbl_Tanimlar->open();
+    // The raw client through the same line: what "Tamam" asks of the server (the commit and
+    // the account's list of the period read again), after a purchase written untimed.
+    bench::RawClient raw(settings::companyDatabaseName(s.directory, company));
+    Firebird::IStatement *rawInsert =
+        raw.prepare(QStringLiteral("insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID, STOK_KART_ID, MIKTAR) "
+                                   "values (gen_id(GEN_ALIS_ID, 1), 1, ?, ?, 1, 12.5) returning ID"));
+    QString listSql = TFRMANAFORM::alisRangeSql().join(u'\n');
+    Firebird::IStatement *rawList = raw.prepare(listSql.replace(QStringLiteral(":id"), QStringLiteral("?"))
+                                                    .replace(QStringLiteral(":T1"), QStringLiteral("?"))
+                                                    .replace(QStringLiteral(":T2"), QStringLiteral("?")));
+    std::map<int, QVector<double>> rawSave;
 
     const int runs = bench::runs(8, 2);
     const QVector<int> lines = bench::smoke() ? QVector<int>{0, 20} : QVector<int>{0, 20, 50};
@@ -111,6 +123,11 @@ int main(int argc, char **argv) {
             measure(rtt, actions[4], [&] { fixture.typeQuantity(Decimal(125, 1)); });
             measure(rtt, actions[5], [&] { fixture.save(*window); });
             window.reset();
+            raw.executeReturningInt(rawInsert, {t1, account});
+            t.start();
+            raw.commitRetaining();
+            raw.readAll(rawList, {account, t1, t2});
+            rawSave[rtt] << t.nsecsElapsed() / 1e6;
         }
     }
 
@@ -128,6 +145,10 @@ int main(int argc, char **argv) {
             out << "  " << bench::median(results[rtt][action].ms);
         out << "\n";
     }
+    out << "  ham istemci, \"Tamam\"ın işi (commit retaining + hesabın listesi):";
+    for (const int rtt : lines)
+        out << "  " << bench::median(rawSave[rtt]);
+    out << "\n";
     out << "  (hedef: üretici başına her iş en çok 3 gidiş-dönüş, 50 ms hatta 150 ms altında)" << Qt::endl;
     return 0;
 }
