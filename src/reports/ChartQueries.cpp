@@ -279,39 +279,24 @@ QVector<Producer> largestProducers(fb::Connection &db, fb::Transaction &tr, cons
                         c.lines.join(u'\n') + QStringLiteral("\nand a.cari_kart_id is not null");
         params.insert(c.params);
     }
-    const QStringList lines = {QStringLiteral("select first %1 k, sum(q) from (").arg(count),
-                               branches.join(QStringLiteral("\nunion all\n")),
-                               QStringLiteral(") group by 1 having sum(q) > 0 order by 2 desc, 1")};
+    // The names in the same statement: one round trip fewer on a slow line.
+    const QStringList lines = {
+        QStringLiteral("select x.k, c.unvani, x.q from (select first %1 k, sum(q) q from (").arg(count),
+        branches.join(QStringLiteral("\nunion all\n")),
+        QStringLiteral(") group by 1 having sum(q) > 0 order by 2 desc, 1) x"),
+        QStringLiteral("left join cari_kart c on (c.id = x.k) order by x.q desc, x.k")};
     QVector<Producer> out;
     QVector<QVariant> row;
-    {
-        // The totals read as of one moment: another desktop's folding moves quantities from
-        // one table to the other when it commits.
-        fb::Transaction snapshot(db, fb::Transaction::Kind::ReadOnlySnapshot);
-        auto st = open(db, snapshot, lines, params);
-        while (st->fetch()) {
-            st->readRow(row);
-            out.push_back({row[0].toLongLong(), QString(), number(row[1])});
-        }
-        st->closeCursor();
-        snapshot.commit();
+    // The totals read as of one moment: another desktop's folding moves quantities from one
+    // table to the other when it commits.
+    fb::Transaction snapshot(db, fb::Transaction::Kind::ReadOnlySnapshot);
+    auto st = open(db, snapshot, lines, params);
+    while (st->fetch()) {
+        st->readRow(row);
+        out.push_back({row[0].toLongLong(), row[1].toString(), number(row[2])});
     }
-    if (out.isEmpty())
-        return out;
-    QStringList ids;
-    for (const Producer &p : out)
-        ids << QString::number(p.id);
-    auto names = db.statement(QStringLiteral("select ID, UNVANI from CARI_KART where ID in (%1)")
-                                  .arg(ids.join(QStringLiteral(", "))),
-                              tr);
-    names->open(tr);
-    QHash<qint64, QString> byId;
-    while (names->fetch()) {
-        names->readRow(row);
-        byId.insert(row[0].toLongLong(), row[1].toString());
-    }
-    for (Producer &p : out)
-        p.name = byId.value(p.id);
+    st->closeCursor();
+    snapshot.commit();
     return out;
 }
 
