@@ -112,7 +112,10 @@ int producers() {
 DatabaseSettings companyMadeOnce(const QString &directory, const QString &dataYol,
                                  const std::function<void(fb::Connection &)> &fill) {
     DatabaseSettings s;
-    s.directory = QDir(directory).absolutePath();
+    // A smoke run makes its tiny company in a folder of its own: given the directory of a
+    // real benchmark company, it must not replace what took minutes to make.
+    s.directory = QDir(directory).absoluteFilePath(smokeRun ? QStringLiteral("smoke") : QStringLiteral("."));
+    s.directory = QDir::cleanPath(s.directory);
     QDir().mkpath(s.directory);
     const QString name = settings::companyDatabaseName(s.directory, dataYol);
     const QString ready = name + QStringLiteral(".ready");

@@ -6,6 +6,7 @@
 #include "DataGrid.h"
 #include "Dataset.h"
 #include "DateEdit.h"
+#include "Decimal.h"
 #include "Fb.h"
 #include "Installation.h"
 #include "MainWindowBench.h"
@@ -13,6 +14,7 @@
 #include "SchemaFiles.h"
 #include "Settings.h"
 #include "TFRMANAFORM.h"
+#include "TFrm_Alis.h"
 #include "TFrm_DataModule.h"
 #include "TFrm_DataModule_Firma.h"
 #include "TFrm_Toplam.h"
@@ -79,10 +81,37 @@ int main(int argc, char **argv) {
     out << Qt::fixed;
     out.setRealNumberPrecision(3);
     out << "Ana pencerede bir sonraki hesaba geçiş (" << runs << " ölçüm), ortanca:\n";
-    out << "  pencere (iki liste + alt toplamlar) : " << w << " ms   (hedef <= 50 ms)\n";
+    out << "  pencere (iki liste + alt toplamlar) : " << w << " ms   (hedef <= 5 ms)\n";
     out << "  ham istemci (iki sorgu)             : " << r << " ms\n";
     out << "  oran                                : " << w / r << " x\n";
 
+    // "Tamam" of a purchase entered in "Tekli Alış" over the account's list: the save, the
+    // list of the period read again and the main window painted, against the raw client's
+    // commit and read of the same list after a purchase written untimed.
+    Firebird::IStatement *rawInsert =
+        raw.prepare(QStringLiteral("insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID, STOK_KART_ID, MIKTAR) "
+                                   "values (gen_id(GEN_ALIS_ID, 1), 1, ?, ?, 1, 12.5) returning ID"));
+    QVector<double> saved, savedRaw;
+    for (int i = 1; i <= std::min(runs, 50); ++i) {
+        fixture.nextAccount(i);
+        const QVariant account = cari->value(QStringLiteral("ID"));
+        std::unique_ptr<TFrm_Alis> entry = fixture.openPurchase(account);
+        fixture.typeQuantity(Decimal(125, 1));
+        t.start();
+        fixture.save(*entry);
+        saved << t.nsecsElapsed() / 1e6;
+        entry.reset();
+        raw.executeReturningInt(rawInsert, {t1, account});
+        t.start();
+        raw.commitRetaining();
+        raw.readAll(rawAlis, {account, t1, t2});
+        savedRaw << t.nsecsElapsed() / 1e6;
+    }
+    const double sw = bench::median(saved), sr = bench::median(savedRaw);
+    out << "\"Tekli Alış\" → \"Tamam\" (" << saved.size() << " ölçüm), ortanca:\n";
+    out << "  kaydedildi, liste ve pencere yenilendi: " << sw << " ms   (hedef <= 5 ms)\n";
+    out << "  ham istemci (commit + liste)          : " << sr << " ms\n";
+    out << "  oran                                  : " << sw / sr << " x\n";
     // "Toplamlar" of the account in view: the eight sums and the window showing them, against
     // one raw statement per table summing the account's whole history and the period at once.
     Firebird::IStatement *rawSums[] = {

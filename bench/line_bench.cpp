@@ -82,7 +82,7 @@ int main(int argc, char **argv) {
     Firebird::IStatement *rawList = raw.prepare(listSql.replace(QStringLiteral(":id"), QStringLiteral("?"))
                                                     .replace(QStringLiteral(":T1"), QStringLiteral("?"))
                                                     .replace(QStringLiteral(":T2"), QStringLiteral("?")));
-    std::map<int, QVector<double>> rawSave;
+    std::map<int, QVector<double>> rawSave, rawCommit;
 
     const int runs = bench::runs(8, 2);
     const QVector<int> lines = bench::smoke() ? QVector<int>{0, 20} : QVector<int>{0, 20, 50};
@@ -126,6 +126,7 @@ int main(int argc, char **argv) {
             raw.executeReturningInt(rawInsert, {t1, account});
             t.start();
             raw.commitRetaining();
+            rawCommit[rtt] << t.nsecsElapsed() / 1e6;
             raw.readAll(rawList, {account, t1, t2});
             rawSave[rtt] << t.nsecsElapsed() / 1e6;
         }
@@ -148,6 +149,9 @@ int main(int argc, char **argv) {
     out << "  ham istemci, \"Tamam\"ın işi (commit retaining + hesabın listesi):";
     for (const int rtt : lines)
         out << "  " << bench::median(rawSave[rtt]);
+    out << "\n  bunun commit retaining kısmı:";
+    for (const int rtt : lines)
+        out << "  " << bench::median(rawCommit[rtt]);
     out << "\n";
     out << "  (hedef: üretici başına her iş en çok 3 gidiş-dönüş, 50 ms hatta 150 ms altında)" << Qt::endl;
     return 0;
