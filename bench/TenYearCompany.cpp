@@ -410,11 +410,14 @@ DatabaseSettings tenYearCompany(const QString &directory, TenYearMaking *making)
 }
 
 QString checkComputedColumns(fb::Connection &company) {
-    // Every 97th movement entered again, as a program would enter it, under a negative key:
-    // the triggers compute its columns, which must equal what the generator wrote.
+    // Every 9973rd movement entered again, as a program would enter it, under a negative key:
+    // the triggers compute its columns, which must equal what the generator wrote. A few
+    // thousand, so that the rollback undoes them at once: hundreds of thousands would be left
+    // behind as dead record versions (in the movements and the kept totals' differences) that
+    // every later read walks until they are collected.
     const auto sums = [](const QString &table, const QString &sign) {
         return QStringLiteral("(select count(*) || '/' || sum(TUTAR) || '/' || sum(%3) || '/' || "
-                              "sum(GUN + AY + YIL) from %1 where %2ID < 0 and mod(ID, 97) = 0)")
+                              "sum(GUN + AY + YIL) from %1 where %2ID < 0 and mod(ID, 9973) = 0)")
             .arg(table, sign,
                  table == QLatin1String("ALIS")
                      ? QStringLiteral("STOPAJ) || '/' || sum(BORSA) || '/' || sum(BAGKUR) || '/' || "
@@ -426,14 +429,14 @@ QString checkComputedColumns(fb::Connection &company) {
     company.executeImmediate(
         QStringLiteral("insert into ALIS (ID, ISLEM, TARIH, SAAT, CARI_KART_ID, STOK_KART_ID, MIKTAR, BIRIM, "
                        "BIRIM_FIYAT, ACIKLAMA) select -ID, ISLEM, TARIH, SAAT, CARI_KART_ID, STOK_KART_ID, "
-                       "MIKTAR, BIRIM, BIRIM_FIYAT, ACIKLAMA from ALIS where ID > 0 and mod(ID, 97) = 0"),
+                       "MIKTAR, BIRIM, BIRIM_FIYAT, ACIKLAMA from ALIS where ID > 0 and mod(ID, 9973) = 0"),
         tr);
     company.executeImmediate(
         QStringLiteral(
             "insert into SATIS (ID, ISLEM, TARIH, SAAT, CARI_KART_ID, STOK_KART_ID, MIKTAR, BIRIM, "
             "BIRIM_FIYAT, TUTAR, ACIKLAMA) select -ID, ISLEM, TARIH, SAAT, CARI_KART_ID, "
             "STOK_KART_ID, MIKTAR, BIRIM, BIRIM_FIYAT, iif(ISLEM = 2, TUTAR, null), ACIKLAMA from SATIS "
-            "where ID > 0 and mod(ID, 97) = 0"),
+            "where ID > 0 and mod(ID, 9973) = 0"),
         tr);
     auto read = company.statement(QStringLiteral("select %1 || ' ' || %2, %3 || ' ' || %4 from rdb$database")
                                       .arg(sums(QStringLiteral("ALIS"), QStringLiteral("-")),
