@@ -5,6 +5,7 @@
 #include "Dataset.h"
 #include "GridFilterModel.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -71,9 +72,56 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *, const QMo
         commitHandler(index, *value);
 }
 
+namespace {
+
+// A cell of one line of text, drawn as the style's item view draws it (background, text in the
+// state's colour, elided to the cell, focus frame) but with the text shaped once: the style lays
+// every cell's text out twice, which is most of a list's repaint after a save or a move to the
+// next account.
+void paintTextCell(QPainter *painter, const QStyleOptionViewItem &opt) {
+    const QWidget *widget = opt.widget;
+    const QStyle *style = widget ? widget->style() : QApplication::style();
+    painter->save();
+    painter->setClipRect(opt.rect);
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+    QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
+        group = QPalette::Inactive;
+    const bool selected = opt.state & QStyle::State_Selected;
+    if (!opt.text.isEmpty()) {
+        painter->setPen(opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->setFont(opt.font);
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect rect =
+            style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget).adjusted(margin, 0, -margin, 0);
+        const QString text = opt.fontMetrics.elidedText(opt.text, opt.textElideMode, rect.width());
+        painter->drawText(
+            rect, int(QStyle::visualAlignment(opt.direction, opt.displayAlignment)) | Qt::TextSingleLine,
+            text);
+    }
+    if (opt.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(opt);
+        focus.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &opt, widget);
+        focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+        focus.backgroundColor = opt.palette.color(group, selected ? QPalette::Highlight : QPalette::Window);
+        style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+    }
+    painter->restore();
+}
+
+} // namespace
+
 void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                          const QModelIndex &index) const {
-    QStyledItemDelegate::paint(painter, option, index);
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    constexpr auto kDrawnByStyle = QStyleOptionViewItem::HasCheckIndicator |
+                                   QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::WrapText;
+    if ((opt.features & kDrawnByStyle) || opt.text.contains(QChar::LineSeparator) || opt.text.contains(u'\n'))
+        QStyledItemDelegate::paint(painter, option, index);
+    else
+        paintTextCell(painter, opt);
     if (horizontalLines_) {
         painter->save();
         painter->setPen(option.palette.color(QPalette::Midlight));

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -246,6 +247,39 @@ private slots:
         grid->view(GridBand::Middle)->verticalScrollBar()->setValue(40);
         QCOMPARE(left->verticalScrollBar()->value(), 40);
         QCOMPARE(right->verticalScrollBar()->value(), 40);
+    }
+
+    // The grid draws a cell of text itself, shaping its text once; it must look exactly as the
+    // style draws it: plain, current and selected, elided, aligned right, with the focus frame.
+    void cellsLookAsTheStyleDrawsThem() {
+        QTableView *middle = grid->view(GridBand::Middle);
+        const int name = db.dm->Tbl_RU->fieldIndex("UNVANI");
+        middle->setColumnWidth(name, 45); // "İSMAİL IŞIK" and the others elided
+        middle->setFocus();
+        db.dm->Tbl_RU->setCurrentRow(2);
+        middle->selectionModel()->select(middle->model()->index(0, name), QItemSelectionModel::Select);
+        middle->selectionModel()->setCurrentIndex(middle->model()->index(2, name),
+                                                  QItemSelectionModel::NoUpdate);
+        QApplication::processEvents();
+        const auto grabAll = [&] {
+            QVector<QImage> images;
+            for (GridBand band : {GridBand::Left, GridBand::Middle, GridBand::Right})
+                images << grid->view(band)->viewport()->grab().toImage();
+            return images;
+        };
+        const QVector<QImage> drawn = grabAll();
+        QStyledItemDelegate byStyle;
+        QVector<QAbstractItemDelegate *> own;
+        for (GridBand band : {GridBand::Left, GridBand::Middle, GridBand::Right}) {
+            own << grid->view(band)->itemDelegate();
+            grid->view(band)->setItemDelegate(&byStyle);
+        }
+        const QVector<QImage> styled = grabAll();
+        for (int b = 0; b < 3; ++b)
+            grid->view(GridBand(b))->setItemDelegate(own[b]);
+        for (int b = 0; b < 3; ++b)
+            QVERIFY2(drawn[b] == styled[b], qPrintable(QString("band %1").arg(b)));
+        QVERIFY(middle->hasFocus());
     }
 
     // A column narrower than its caption is widened to show it whole, and its band with it.
