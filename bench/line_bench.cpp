@@ -10,6 +10,7 @@
 #include "Decimal.h"
 #include "Fb.h"
 #include "MainWindowBench.h"
+#include "NamedParams.h"
 #include "RawClient.h"
 #include "ServerCompany.h"
 #include "SlowLine.h"
@@ -78,10 +79,8 @@ int main(int argc, char **argv) {
     Firebird::IStatement *rawInsert =
         raw.prepare(QStringLiteral("insert into ALIS (ID, ISLEM, TARIH, CARI_KART_ID, STOK_KART_ID, MIKTAR) "
                                    "values (gen_id(GEN_ALIS_ID, 1), 1, ?, ?, 1, 12.5) returning ID"));
-    QString listSql = TFRMANAFORM::alisRangeSql().join(u'\n');
-    Firebird::IStatement *rawList = raw.prepare(listSql.replace(QStringLiteral(":id"), QStringLiteral("?"))
-                                                    .replace(QStringLiteral(":T1"), QStringLiteral("?"))
-                                                    .replace(QStringLiteral(":T2"), QStringLiteral("?")));
+    Firebird::IStatement *rawList =
+        raw.prepare(fb::toPositional(TFRMANAFORM::alisRangeSql().join(u'\n')).sql);
     std::map<int, QVector<double>> rawSave, rawCommit;
 
     const int runs = bench::runs(8, 2);

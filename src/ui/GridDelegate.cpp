@@ -76,8 +76,8 @@ namespace {
 
 // A cell of one line of text, drawn as the style's item view draws it (background, text in the
 // state's colour, elided to the cell, focus frame) but with the text shaped once: the style lays
-// every cell's text out twice, which is most of a list's repaint after a save or a move to the
-// next account.
+// every cell's text out twice, a good part of a list's repaint after a save or a move to the next
+// account.
 void paintTextCell(QPainter *painter, const QStyleOptionViewItem &opt) {
     const QWidget *widget = opt.widget;
     const QStyle *style = widget ? widget->style() : QApplication::style();
